@@ -1,0 +1,246 @@
+#include "process.hpp"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <random>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+const std::string program = CFEXPAND_PATH;
+
+struct Case {
+	std::string input;
+	std::string output;
+};
+
+std::string repeat(const std::string &s, int times)
+{
+	std::string r;
+	while (times-- > 0)
+		r += s;
+	return r;
+}
+
+void expect_answers(const Case &c)
+{
+	Outcome o = run(program, c.input);
+	EXPECT_EQ(o.out, c.output) << "input: " << c.input;
+	EXPECT_EQ(o.err, "") << "input: " << c.input;
+	EXPECT_EQ(o.status, 0) << "input: " << c.input;
+}
+
+TEST(Cfexpand, ExpandsEachPair)
+{
+	const Case cases[] = {
+	    {"43 19\n", "[2;3,1,4]\n"},
+	    {"3 7\n", "[0;2,3]\n"},
+	    {"3 2\n", "[1;2]\n"},
+	    {"1 2\n", "[0;2]\n"},
+	    {"13 8\n", "[1;1,1,1,2]\n"},
+	    {"99 70\n", "[1;2,2,2,2,2]\n"},
+	    // the ends of the 32-bit range
+	    {"4294967295 2\n", "[2147483647;2]\n"},
+	    {"1 4294967295\n", "[0;4294967295]\n"},
+	    {"4294967295 4294967294\n", "[1;4294967294]\n"},
+	    {"4294967294 4294967295\n", "[0;1,4294967294]\n"},
+	    // consecutive Fibonacci numbers: the longest expansion in 32 bits
+	    {"2971215073 1836311903\n", "[1;" + repeat("1,", 43) + "2]\n"},
+	    {"000000000000000000004294967295 0002\n", "[2147483647;2]\n"},
+	    // values not in lowest terms, and whole numbers
+	    {"6 4\n", "[1;2]\n"},
+	    {"13 26\n", "[0;2]\n"},
+	    {"5 1\n", "[5]\n"},
+	    {"0 7\n", "[0]\n"},
+	    {"100 10\n", "[10]\n"},
+	    {"0 1\n", "[0]\n"},
+	    {"4294967295 1\n", "[4294967295]\n"},
+	    {"4294967295 4294967295\n", "[1]\n"},
+	    {"86 38\n", "[2;3,1,4]\n"},
+	};
+	for (const Case &c : cases)
+		expect_answers(c);
+}
+
+TEST(Cfexpand, AnyWhiteSpaceLayout)
+{
+	const char *three = "[2;3,1,4]\n[0;2,3]\n[1;2]\n";
+	const Case cases[] = {
+	    {"43 19\n3 7\n3 2\n", three},
+	    {"43 19 3 7 3 2\n", three},
+	    {"43\n19\n3\n7\n3\n2\n", three},
+	    {"\t43\t19\n3\t\t7 \t3 2\t\n", three},
+	    {"43 19\r\n3 7\r\n3 2\r\n", three},
+	    {"43 19\n3 7\n3 2", three},
+	    {"\n\n  43 19\v3 7\f3\r2\n\n\n", three},
+	    {"", ""},
+	    {" \n\t\r\n", ""},
+	};
+	for (const Case &c : cases)
+		expect_answers(c);
+}
+
+struct Fault {
+	const char *input;
+	const char *output; // the answers before the fault
+	const char *error;
+};
+
+TEST(Cfexpand, ReportsFaultsAfterTheAnswersBeforeThem)
+{
+	const Fault faults[] = {
+	    {"x", "", "cfexpand: line 1: not an unsigned decimal number\n"},
+	    {"1 2\n3 -1\n", "[0;2]\n", "cfexpand: line 2: not an unsigned decimal number\n"},
+	    {"1 2\n+3 1\n", "[0;2]\n", "cfexpand: line 2: not an unsigned decimal number\n"},
+	    {"1 2\n\n1.5 2\n", "[0;2]\n", "cfexpand: line 3: not an unsigned decimal number\n"},
+	    {"1 2 3 4\n5\n12abc 1\n", "[0;2]\n[0;1,3]\n",
+	     "cfexpand: line 3: not an unsigned decimal number\n"},
+	    {"1 2\r\n3 4\r\n5 z\r\n", "[0;2]\n[0;1,3]\n",
+	     "cfexpand: line 3: not an unsigned decimal number\n"},
+	    {"1 2\n4294967296 3\n", "[0;2]\n", "cfexpand: line 2: number greater than 4294967295\n"},
+	    {"1 2 3\n99999999999999999999999\n", "[0;2]\n",
+	     "cfexpand: line 2: number greater than 4294967295\n"},
+	    {"1 2\n3 0\n", "[0;2]\n", "cfexpand: line 2: denominator is 0\n"},
+	    {"1 2\n3\n0\n", "[0;2]\n", "cfexpand: line 3: denominator is 0\n"},
+	    {"0 0", "", "cfexpand: line 1: denominator is 0\n"},
+	    {"1 2\n3", "[0;2]\n", "cfexpand: line 2: numerator without a denominator\n"},
+	    {"1 2\n3\n", "[0;2]\n", "cfexpand: line 2: numerator without a denominator\n"},
+	    {"1 2\n3\n\n  \n", "[0;2]\n", "cfexpand: line 4: numerator without a denominator\n"},
+	    {"7", "", "cfexpand: line 1: numerator without a denominator\n"},
+	};
+	for (const Fault &f : faults) {
+		Outcome o = run(program, f.input);
+		EXPECT_EQ(o.out, f.output) << "input: " << f.input;
+		EXPECT_EQ(o.err, f.error) << "input: " << f.input;
+		EXPECT_EQ(o.status, 1) << "input: " << f.input;
+	}
+}
+
+TEST(Cfexpand, NulByteIsAFault)
+{
+	Outcome o = run(program, std::string("1 2\n3\0 4\n", 9));
+	EXPECT_EQ(o.out, "[0;2]\n");
+	EXPECT_EQ(o.err, "cfexpand: line 2: not an unsigned decimal number\n");
+	EXPECT_EQ(o.status, 1);
+}
+
+TEST(Cfexpand, AnswersWhileInputStaysOpen)
+{
+	Child c = start(program);
+	send(c, "43 19\n");
+	EXPECT_EQ(receive(c.out, 10, 5000), "[2;3,1,4]\n");
+	send(c, "3 7 3");
+	EXPECT_EQ(receive(c.out, 8, 5000), "[0;2,3]\n");
+	send(c, " 2\n");
+	EXPECT_EQ(receive(c.out, 6, 5000), "[1;2]\n");
+	EXPECT_EQ(finish(c, 5000), 0);
+}
+
+TEST(Cfexpand, FullDiskIsAnError)
+{
+	std::string big;
+	for (int i = 0; i < 100000; i++)
+		big += "2971215073 1836311903\n";
+	for (const std::string &input : {std::string("43 19\n"), big}) {
+		Outcome o = run(program, input, 20, "/dev/full");
+		EXPECT_EQ(o.err, "cfexpand: write error: No space left on device\n");
+		EXPECT_EQ(o.status, 1);
+	}
+	// Reported at once, not when the input ends.
+	Child c = start(program, "/dev/full");
+	send(c, "43 19\n");
+	EXPECT_EQ(receive(c.err, 100, 5000), "cfexpand: write error: No space left on device\n");
+	EXPECT_EQ(finish(c, 5000), 1);
+}
+
+// Folds "[a0;a1,...,ak]" back into p/q, checking the shape of the terms:
+// every term after the first at least 1 and the last at least 2. The value
+// of a correct expansion never leaves 32 bits.
+bool fold(const std::string &line, uint64_t *p, uint64_t *q, std::string *why)
+{
+	std::vector<uint64_t> terms;
+	if (line.size() < 3 || line.front() != '[' || line.back() != ']')
+		return *why = "not bracketed", false;
+	std::string body = line.substr(1, line.size() - 2);
+	size_t semi = body.find(';');
+	std::string rest = semi == std::string::npos ? "" : body.substr(semi + 1);
+	std::string first = body.substr(0, semi);
+	if (semi != std::string::npos && rest.empty())
+		return *why = "no term after ';'", false;
+	std::istringstream terms_in(first + (rest.empty() ? "" : "," + rest));
+	for (std::string t; std::getline(terms_in, t, ',');) {
+		if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos)
+			return *why = "bad term '" + t + "'", false;
+		terms.push_back(std::stoull(t));
+	}
+	for (size_t i = 1; i < terms.size(); i++)
+		if (terms[i] < 1)
+			return *why = "term below 1 after the first", false;
+	if (terms.size() > 1 && terms.back() < 2)
+		return *why = "last term below 2", false;
+	*p = terms.back();
+	*q = 1;
+	for (size_t i = terms.size() - 1; i-- > 0;) {
+		uint64_t np = terms[i] * *p + *q;
+		*q = *p;
+		*p = np;
+		if (*p > UINT32_MAX)
+			return *why = "value leaves 32 bits", false;
+	}
+	return true;
+}
+
+TEST(Cfexpand, RandomPairsFoldBackToTheirValue)
+{
+	std::mt19937_64 rng(20261218);
+	std::vector<std::pair<uint32_t, uint32_t>> pairs;
+	uint64_t fib[48] = {0, 1};
+	for (int i = 2; i < 48; i++)
+		fib[i] = fib[i - 1] + fib[i - 2];
+	for (int i = 2; i < 47; i++) {
+		pairs.push_back({uint32_t(fib[i + 1]), uint32_t(fib[i])});
+		pairs.push_back({uint32_t(fib[i]), uint32_t(fib[i + 1])});
+	}
+	for (uint64_t a : {fib[47] - 1, fib[47], fib[47] + 1})
+		for (uint64_t b : {fib[46] - 1, fib[46], fib[46] + 1})
+			pairs.push_back({uint32_t(a), uint32_t(b)});
+	auto any = [&] { return uint32_t(rng()); };
+	auto small = [&] { return uint32_t(rng() % 100); };
+	for (int i = 0; i < 60000; i++) {
+		uint32_t n, d;
+		switch (i % 4) {
+		case 0: n = any(), d = any(); break;
+		case 1: n = any() >> (rng() % 32), d = any() >> (rng() % 32); break;
+		case 2: n = small(), d = small(); break;
+		default: d = 1 + any() % 1000, n = d * (1 + small()); break; // whole values
+		}
+		pairs.push_back({n, d == 0 ? 1 : d});
+	}
+
+	std::string input;
+	for (auto [n, d] : pairs)
+		input += std::to_string(n) + (rng() % 2 ? " " : "\n") + std::to_string(d) + "\n";
+	Outcome o = run(program, input, 60);
+	ASSERT_EQ(o.status, 0);
+	ASSERT_EQ(o.err, "");
+
+	std::istringstream lines(o.out);
+	std::string line;
+	size_t i = 0;
+	for (; std::getline(lines, line); i++) {
+		ASSERT_LT(i, pairs.size()) << "more lines than pairs";
+		auto [n, d] = pairs[i];
+		uint64_t g = std::gcd(uint64_t(n), uint64_t(d));
+		uint64_t p, q;
+		std::string why;
+		ASSERT_TRUE(fold(line, &p, &q, &why)) << n << " " << d << " -> " << line << ": " << why;
+		ASSERT_EQ(p, n / g) << n << " " << d << " -> " << line;
+		ASSERT_EQ(q, d / g) << n << " " << d << " -> " << line;
+	}
+	EXPECT_EQ(i, pairs.size());
+	EXPECT_EQ(o.out.back(), '\n');
+}
+
+} // namespace
