@@ -1,4 +1,4 @@
-#include "process.hpp"
+#include "expect.hpp"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -11,11 +11,6 @@ namespace {
 
 const std::string program = CFEXPAND_PATH;
 
-struct Case {
-	std::string input;
-	std::string output;
-};
-
 std::string repeat(const std::string &s, int times)
 {
 	std::string r;
@@ -24,17 +19,9 @@ std::string repeat(const std::string &s, int times)
 	return r;
 }
 
-void expect_answers(const Case &c)
-{
-	Outcome o = run(program, c.input);
-	EXPECT_EQ(o.out, c.output) << "input: " << c.input;
-	EXPECT_EQ(o.err, "") << "input: " << c.input;
-	EXPECT_EQ(o.status, 0) << "input: " << c.input;
-}
-
 TEST(Cfexpand, ExpandsEachPair)
 {
-	const Case cases[] = {
+	expect_cases(program, {
 	    {"43 19\n", "[2;3,1,4]\n"},
 	    {"3 7\n", "[0;2,3]\n"},
 	    {"3 2\n", "[1;2]\n"},
@@ -59,15 +46,13 @@ TEST(Cfexpand, ExpandsEachPair)
 	    {"4294967295 1\n", "[4294967295]\n"},
 	    {"4294967295 4294967295\n", "[1]\n"},
 	    {"86 38\n", "[2;3,1,4]\n"},
-	};
-	for (const Case &c : cases)
-		expect_answers(c);
+	});
 }
 
 TEST(Cfexpand, AnyWhiteSpaceLayout)
 {
 	const char *three = "[2;3,1,4]\n[0;2,3]\n[1;2]\n";
-	const Case cases[] = {
+	expect_cases(program, {
 	    {"43 19\n3 7\n3 2\n", three},
 	    {"43 19 3 7 3 2\n", three},
 	    {"43\n19\n3\n7\n3\n2\n", three},
@@ -77,82 +62,46 @@ TEST(Cfexpand, AnyWhiteSpaceLayout)
 	    {"\n\n  43 19\v3 7\f3\r2\n\n\n", three},
 	    {"", ""},
 	    {" \n\t\r\n", ""},
-	};
-	for (const Case &c : cases)
-		expect_answers(c);
+	});
 }
-
-struct Fault {
-	const char *input;
-	const char *output; // the answers before the fault
-	const char *error;
-};
 
 TEST(Cfexpand, ReportsFaultsAfterTheAnswersBeforeThem)
 {
-	const Fault faults[] = {
-	    {"x", "", "cfexpand: line 1: not an unsigned decimal number\n"},
-	    {"1 2\n3 -1\n", "[0;2]\n", "cfexpand: line 2: not an unsigned decimal number\n"},
-	    {"1 2\n+3 1\n", "[0;2]\n", "cfexpand: line 2: not an unsigned decimal number\n"},
-	    {"1 2\n\n1.5 2\n", "[0;2]\n", "cfexpand: line 3: not an unsigned decimal number\n"},
-	    {"1 2 3 4\n5\n12abc 1\n", "[0;2]\n[0;1,3]\n",
-	     "cfexpand: line 3: not an unsigned decimal number\n"},
-	    {"1 2\r\n3 4\r\n5 z\r\n", "[0;2]\n[0;1,3]\n",
-	     "cfexpand: line 3: not an unsigned decimal number\n"},
-	    {"1 2\n4294967296 3\n", "[0;2]\n", "cfexpand: line 2: number greater than 4294967295\n"},
-	    {"1 2 3\n99999999999999999999999\n", "[0;2]\n",
-	     "cfexpand: line 2: number greater than 4294967295\n"},
-	    {"1 2\n3 0\n", "[0;2]\n", "cfexpand: line 2: denominator is 0\n"},
-	    {"1 2\n3\n0\n", "[0;2]\n", "cfexpand: line 3: denominator is 0\n"},
-	    {"0 0", "", "cfexpand: line 1: denominator is 0\n"},
-	    {"1 2\n3", "[0;2]\n", "cfexpand: line 2: numerator without a denominator\n"},
-	    {"1 2\n3\n", "[0;2]\n", "cfexpand: line 2: numerator without a denominator\n"},
-	    {"1 2\n3\n\n  \n", "[0;2]\n", "cfexpand: line 4: numerator without a denominator\n"},
-	    {"7", "", "cfexpand: line 1: numerator without a denominator\n"},
-	};
-	for (const Fault &f : faults) {
-		Outcome o = run(program, f.input);
-		EXPECT_EQ(o.out, f.output) << "input: " << f.input;
-		EXPECT_EQ(o.err, f.error) << "input: " << f.input;
-		EXPECT_EQ(o.status, 1) << "input: " << f.input;
-	}
-}
-
-TEST(Cfexpand, NulByteIsAFault)
-{
-	Outcome o = run(program, std::string("1 2\n3\0 4\n", 9));
-	EXPECT_EQ(o.out, "[0;2]\n");
-	EXPECT_EQ(o.err, "cfexpand: line 2: not an unsigned decimal number\n");
-	EXPECT_EQ(o.status, 1);
+	const std::string bad = "not an unsigned decimal number";
+	const std::string big = "number greater than 4294967295";
+	expect_cases(program, {
+	    fault("x", "", "cfexpand: line 1: " + bad),
+	    fault("1 2\n3 -1\n", "[0;2]\n", "cfexpand: line 2: " + bad),
+	    fault("1 2\n+3 1\n", "[0;2]\n", "cfexpand: line 2: " + bad),
+	    fault("1 2\n\n1.5 2\n", "[0;2]\n", "cfexpand: line 3: " + bad),
+	    fault("1 2 3 4\n5\n12abc 1\n", "[0;2]\n[0;1,3]\n", "cfexpand: line 3: " + bad),
+	    fault("1 2\r\n3 4\r\n5 z\r\n", "[0;2]\n[0;1,3]\n", "cfexpand: line 3: " + bad),
+	    fault(std::string("1 2\n3\0 4\n", 9), "[0;2]\n", "cfexpand: line 2: " + bad),
+	    fault("1 2\n4294967296 3\n", "[0;2]\n", "cfexpand: line 2: " + big),
+	    fault("1 2 3\n99999999999999999999999\n", "[0;2]\n", "cfexpand: line 2: " + big),
+	    fault("1 2\n3 0\n", "[0;2]\n", "cfexpand: line 2: denominator is 0"),
+	    fault("1 2\n3\n0\n", "[0;2]\n", "cfexpand: line 3: denominator is 0"),
+	    fault("0 0", "", "cfexpand: line 1: denominator is 0"),
+	    fault("1 2\n3", "[0;2]\n", "cfexpand: line 2: numerator without a denominator"),
+	    fault("1 2\n3\n", "[0;2]\n", "cfexpand: line 2: numerator without a denominator"),
+	    fault("1 2\n3\n\n  \n", "[0;2]\n", "cfexpand: line 4: numerator without a denominator"),
+	    fault("7", "", "cfexpand: line 1: numerator without a denominator"),
+	});
 }
 
 TEST(Cfexpand, AnswersWhileInputStaysOpen)
 {
-	Child c = start(program);
-	send(c, "43 19\n");
-	EXPECT_EQ(receive(c.out, 10, 5000), "[2;3,1,4]\n");
-	send(c, "3 7 3");
-	EXPECT_EQ(receive(c.out, 8, 5000), "[0;2,3]\n");
-	send(c, " 2\n");
-	EXPECT_EQ(receive(c.out, 6, 5000), "[1;2]\n");
-	EXPECT_EQ(finish(c, 5000), 0);
+	expect_prompt_answers(program, {{"43 19\n", "[2;3,1,4]\n"},
+	                                {"3 7 3", "[0;2,3]\n"},
+	                                {" 2\n", "[1;2]\n"}});
 }
 
 TEST(Cfexpand, FullDiskIsAnError)
 {
-	std::string big;
+	std::string large;
 	for (int i = 0; i < 100000; i++)
-		big += "2971215073 1836311903\n";
-	for (const std::string &input : {std::string("43 19\n"), big}) {
-		Outcome o = run(program, input, 20, "/dev/full");
-		EXPECT_EQ(o.err, "cfexpand: write error: No space left on device\n");
-		EXPECT_EQ(o.status, 1);
-	}
-	// Reported at once, not when the input ends.
-	Child c = start(program, "/dev/full");
-	send(c, "43 19\n");
-	EXPECT_EQ(receive(c.err, 100, 5000), "cfexpand: write error: No space left on device\n");
-	EXPECT_EQ(finish(c, 5000), 1);
+		large += "2971215073 1836311903\n";
+	expect_full_disk_error(program, "cfexpand", "43 19\n", large);
 }
 
 // Folds "[a0;a1,...,ak]" back into p/q, checking the shape of the terms:

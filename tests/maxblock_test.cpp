@@ -1,0 +1,186 @@
+#include "expect.hpp"
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+const std::string program = MAXBLOCK_PATH;
+
+std::string crlf(const std::string &lf)
+{
+	std::string r;
+	for (char c : lf)
+		r += c == '\n' ? std::string("\r\n") : std::string(1, c);
+	return r;
+}
+
+std::string rows(int n, const std::string &row)
+{
+	std::string r;
+	for (int i = 0; i < n; i++)
+		r += row + "\n";
+	return r;
+}
+
+const std::vector<Case> answers = {
+    {"2\n\n011\n011\n011\n\n0\n", "6\n\n0\n"},
+    {"1\n\n1\n", "1\n"},
+    {"1\n\n111\n111\n111\n", "9\n"},
+    {"1\n\n101\n111\n101\n", "3\n"},
+    {"3\n\n11\n11\n\n01\n10\n\n000\n000\n000\n", "4\n\n1\n\n0\n"},
+    // any character but '0' is a filled cell, bytes above 127 included
+    {"1\n\nab\n0c\n", "2\n"},
+    {"1\n\n\xff\x80\n \t\n", "4\n"},
+    // ragged rows: reading stops once as many rows as the last one is long
+    {"1\n\n111\n11\n", "4\n"},
+    {"1\n\n1111\n1\n", "1\n"},
+    // a smaller grid leaves the larger one's outer cells unsearched
+    {"2\n\n111\n111\n111\n\n00\n00\n", "9\n\n0\n"},
+    // but a short row's missing cells inside the square keep old values
+    {"2\n\n111\n111\n111\n\n11\n111\n111\n", "9\n\n9\n"},
+    {"1\n\n11\n111\n111\n", "6\n"},
+    {"1\n\n" + rows(50, std::string(50, '1')), "2500\n"},
+    // the count is read as "%d%c": sign, digits, one discarded character
+    {"+1\n\n1\n", "1\n"},
+    {"  \n 1 \n1\n", "1\n"},
+    {"1x\n1\n", "1\n"},
+    {"0", ""},
+    {"0\n\n1\n", ""},
+    {"-3\n\n1\n", ""},
+    {"-2147483648\n", ""},
+    // the last row may end without a newline; a row stops at a NUL byte
+    {"2\n\n1\n\n11\n11", "1\n\n4\n"},
+    {std::string("1\n\n1\0" "0\n", 6), "1\n"},
+    {"1\n\n\n", "0\n"},
+};
+
+TEST(Maxblock, AnswersEachGrid)
+{
+	expect_cases(program, answers);
+}
+
+TEST(Maxblock, CrlfLineEndingsGiveTheSameAnswers)
+{
+	std::vector<Case> cases;
+	for (const Case &c : answers)
+		cases.push_back({crlf(c.input), c.out});
+	// A carriage return not before a newline is an ordinary character.
+	cases.push_back({"1\n\n\r1\n11\n", "4\n"});
+	cases.push_back({"1\r\n\r\n\r1\r\n0\r\r\n", "2\n"});
+	expect_cases(program, cases);
+}
+
+TEST(Maxblock, ReportsFaultsAfterTheAnswersBeforeThem)
+{
+	const std::string row51 = std::string(51, '1') + "\n";
+	expect_cases(program, {
+	    fault("", "", "maxblock: line 1: missing case count"),
+	    fault("\n \n", "", "maxblock: line 2: missing case count"),
+	    fault("abc\n", "", "maxblock: line 1: case count is not a decimal integer"),
+	    fault("\n-\n", "", "maxblock: line 2: case count is not a decimal integer"),
+	    fault("+x\n", "", "maxblock: line 1: case count is not a decimal integer"),
+	    fault("2147483648\n", "", "maxblock: line 1: case count out of range"),
+	    fault("-2147483649\n", "", "maxblock: line 1: case count out of range"),
+	    fault("99999999999999999999\n", "", "maxblock: line 1: case count out of range"),
+	    fault("1", "", "maxblock: line 1: input ends before a grid"),
+	    fault("1\n", "", "maxblock: line 1: input ends before a grid"),
+	    fault("2\n\n1\n", "1\n\n", "maxblock: line 3: input ends before a grid"),
+	    fault("1\n\n", "", "maxblock: line 2: input ends inside a grid"),
+	    fault("1\n\n11\n", "", "maxblock: line 3: input ends inside a grid"),
+	    fault("2\r\n\r\n1\r\n\r\n11\r\n", "1\n\n", "maxblock: line 5: input ends inside a grid"),
+	    fault("1\n\n" + row51, "", "maxblock: line 3: row longer than 50 characters"),
+	    fault("3\n\n1\n\n11\n11\n\n" + row51, "1\n\n4\n\n",
+	          "maxblock: line 8: row longer than 50 characters"),
+	    fault("1\n\n11\n" + std::string(100000, '1'), "",
+	          "maxblock: line 4: row longer than 50 characters"),
+	});
+}
+
+TEST(Maxblock, AnswersWhileInputStaysOpen)
+{
+	expect_prompt_answers(program, {{"3\n\n1\n", "1\n\n"},
+	                                {"\n01\n1", ""},
+	                                {"1\n", "2\n\n"},
+	                                {"\n0\n", "0\n"}});
+}
+
+TEST(Maxblock, FullDiskIsAnError)
+{
+	std::string large = "100000\n";
+	for (int i = 0; i < 100000; i++)
+		large += "\n1\n";
+	expect_full_disk_error(program, "maxblock", "2\n\n1\n", large);
+}
+
+// An independent model: the grid kept across cases as the program keeps
+// it, and the largest rectangle found row by row from column heights with
+// a stack.
+struct Model {
+	int cell[50][50] = {};
+
+	int largest(int n) const
+	{
+		int best = 0;
+		std::vector<int> height(size_t(n) + 1, 0);
+		for (int r = 0; r < n; r++) {
+			for (int c = 0; c < n; c++)
+				height[size_t(c)] = cell[r][c] ? height[size_t(c)] + 1 : 0;
+			std::vector<int> stack;
+			for (int c = 0; c <= n; c++) {
+				int h = c < n ? height[size_t(c)] : 0;
+				while (!stack.empty() && height[size_t(stack.back())] >= h) {
+					int top = height[size_t(stack.back())];
+					stack.pop_back();
+					int left = stack.empty() ? 0 : stack.back() + 1;
+					best = std::max(best, top * (c - left));
+				}
+				stack.push_back(c);
+			}
+		}
+		return best;
+	}
+};
+
+TEST(Maxblock, RandomGridsMatchAModel)
+{
+	std::mt19937 rng(20261218);
+	const std::string filled = "1a#\x7f\xe9";
+	for (int round = 0; round < 6; round++) {
+		Model model;
+		std::string input, expected;
+		const int cases = 120;
+		input = std::to_string(cases) + "\n";
+		for (int k = 0; k < cases; k++) {
+			int n = k < 50 ? k + 1 : int(rng() % 50) + 1;
+			double density = k % 10 == 9 ? 1.0 : double(rng() % 101) / 100;
+			bool ragged = round % 2 == 1 && rng() % 3 == 0;
+			input += "\n";
+			for (int r = 0; r < n; r++) {
+				// A row before the last may be short, yet long enough
+				// that reading goes on; the last row sets the side.
+				int len = n;
+				if (ragged && r < n - 1)
+					len = r + 2 + int(rng() % unsigned(n - r - 1));
+				std::string row;
+				for (int c = 0; c < len; c++) {
+					bool on = std::uniform_real_distribution<>(0, 1)(rng) < density;
+					char ch = on ? filled[rng() % filled.size()] : '0';
+					row += ch;
+					model.cell[r][c] = ch != '0';
+				}
+				input += row + "\n";
+			}
+			expected += std::to_string(model.largest(n)) + "\n";
+			if (k != cases - 1)
+				expected += "\n";
+		}
+		Outcome o = run(program, input, 60);
+		EXPECT_EQ(o.err, "");
+		EXPECT_EQ(o.status, 0);
+		ASSERT_EQ(o.out, expected) << "round " << round;
+	}
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include "expect.hpp"
+
+#include <cstdint>
+#include <random>
+
+namespace {
+
+const std::string program = RACEWIN_PATH;
+const std::string vemo = "Vemo wins.\n", kruda = "Kruda wins.\n";
+
+// Every product the race can reach below 2^32, with the player whose move
+// makes it: Vemo's moves multiply by 9, Kruda's by 2, Vemo first.
+struct Move {
+	int64_t product;
+	bool byvemo;
+};
+const Move moves[] = {
+    {9, true},          {18, false},        {162, true},        {324, false},
+    {2916, true},       {5832, false},      {52488, true},      {104976, false},
+    {944784, true},     {1889568, false},   {17006112, true},   {34012224, false},
+    {306110016, true},  {612220032, false}, {5509980288, true},
+};
+
+// The winner for target n is whoever makes the first product >= n.
+const std::string &winner(uint32_t n)
+{
+	if (n <= 1)
+		return kruda;
+	for (const Move &m : moves)
+		if (m.product >= n)
+			return m.byvemo ? vemo : kruda;
+	return kruda; // unreachable: the last product exceeds every target
+}
+
+TEST(Racewin, BoundariesOverTheWholeRange)
+{
+	std::vector<Case> cases = {
+	    {"0\n", kruda}, {"1\n", kruda}, {"2\n", vemo},
+	    {"325\n", vemo}, {"612220033\n", vemo}, {"4294967295\n", vemo},
+	    {"0000000000000000000000009\n", vemo},
+	};
+	for (const Move &m : moves) {
+		if (m.product > UINT32_MAX)
+			break;
+		const std::string &next = m.byvemo ? kruda : vemo;
+		const std::string &self = m.byvemo ? vemo : kruda;
+		cases.push_back({std::to_string(m.product - 1) + "\n", self});
+		cases.push_back({std::to_string(m.product) + "\n", self});
+		cases.push_back({std::to_string(m.product + 1) + "\n", next});
+	}
+	expect_cases(program, cases);
+}
+
+TEST(Racewin, AnyWhiteSpaceLayout)
+{
+	const std::string four = kruda + vemo + kruda + vemo;
+	expect_cases(program, {
+	    {"1 9 10 19\n", four},
+	    {"1\n9\n10\n19\n", four},
+	    {"\t1\r\n9\r\n\v10\f19", four},
+	    {"", ""},
+	    {"\n \n", ""},
+	});
+}
+
+TEST(Racewin, ReportsFaultsAfterTheAnswersBeforeThem)
+{
+	const std::string bad = "not an unsigned decimal number";
+	const std::string big = "number greater than 4294967295";
+	expect_cases(program, {
+	    fault("x\n", "", "racewin: line 1: " + bad),
+	    fault("1 9\n-1\n", kruda + vemo, "racewin: line 2: " + bad),
+	    fault("9\n\n+9\n", vemo, "racewin: line 3: " + bad),
+	    fault("9 9.5\n", vemo, "racewin: line 1: " + bad),
+	    fault("9\r\n10\r\n1e3\r\n", vemo + kruda, "racewin: line 3: " + bad),
+	    fault(std::string("9\n\0", 3), vemo, "racewin: line 2: " + bad),
+	    fault("9\n4294967296\n", vemo, "racewin: line 2: " + big),
+	    fault("9 99999999999999999999999\n", vemo, "racewin: line 1: " + big),
+	});
+}
+
+TEST(Racewin, AnswersWhileInputStaysOpen)
+{
+	expect_prompt_answers(program, {{"9\n", vemo}, {"10 1", kruda}, {"\n9\n", kruda + vemo}});
+}
+
+TEST(Racewin, FullDiskIsAnError)
+{
+	std::string large;
+	for (int i = 0; i < 200000; i++)
+		large += "4294967295\n";
+	expect_full_disk_error(program, "racewin", "9\n", large);
+}
+
+TEST(Racewin, RandomTargetsMatchTheListOfProducts)
+{
+	std::mt19937_64 rng(20261218);
+	std::string input, expected;
+	for (int i = 0; i < 100000; i++) {
+		int bits = int(rng() % 33); // as many targets of each magnitude
+		uint32_t n = bits == 0 ? 0 : uint32_t((rng() >> 32) >> (32 - bits));
+		input += std::to_string(n) + (i % 7 ? " " : "\n");
+		expected += winner(n);
+	}
+	Outcome o = run(program, input, 60);
+	EXPECT_EQ(o.err, "");
+	EXPECT_EQ(o.status, 0);
+	EXPECT_EQ(o.out, expected);
+}
+
+} // namespace
