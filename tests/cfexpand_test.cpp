@@ -1,4 +1,5 @@
 #include "expect.hpp"
+#include "robust.hpp"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -141,6 +142,31 @@ bool fold(const std::string &line, uint64_t *p, uint64_t *q, std::string *why)
 	return true;
 }
 
+// The output is exactly one line per pair, each folding back to the pair's
+// value in lowest terms.
+testing::AssertionResult expansions_of(const std::vector<std::pair<uint32_t, uint32_t>> &pairs,
+                                       const std::string &out)
+{
+	std::istringstream lines(out);
+	std::string line;
+	size_t i = 0;
+	for (; std::getline(lines, line); i++) {
+		if (i == pairs.size())
+			return testing::AssertionFailure() << "more lines than pairs";
+		auto [n, d] = pairs[i];
+		uint64_t g = std::gcd(uint64_t(n), uint64_t(d));
+		uint64_t p, q;
+		std::string why;
+		if (!fold(line, &p, &q, &why) || p != n / g || q != d / g)
+			return testing::AssertionFailure() << n << " " << d << " gave " << line << " " << why;
+	}
+	if (i != pairs.size())
+		return testing::AssertionFailure() << i << " lines for " << pairs.size() << " pairs";
+	if (!out.empty() && out.back() != '\n')
+		return testing::AssertionFailure() << "no newline after the last line";
+	return testing::AssertionSuccess();
+}
+
 TEST(Cfexpand, RandomPairsFoldBackToTheirValue)
 {
 	std::mt19937_64 rng(20261218);
@@ -175,21 +201,42 @@ TEST(Cfexpand, RandomPairsFoldBackToTheirValue)
 	ASSERT_EQ(o.status, 0);
 	ASSERT_EQ(o.err, "");
 
-	std::istringstream lines(o.out);
-	std::string line;
-	size_t i = 0;
-	for (; std::getline(lines, line); i++) {
-		ASSERT_LT(i, pairs.size()) << "more lines than pairs";
-		auto [n, d] = pairs[i];
-		uint64_t g = std::gcd(uint64_t(n), uint64_t(d));
-		uint64_t p, q;
-		std::string why;
-		ASSERT_TRUE(fold(line, &p, &q, &why)) << n << " " << d << " -> " << line << ": " << why;
-		ASSERT_EQ(p, n / g) << n << " " << d << " -> " << line;
-		ASSERT_EQ(q, d / g) << n << " " << d << " -> " << line;
+	EXPECT_TRUE(expansions_of(pairs, o.out));
+}
+
+TEST(Cfexpand, AnyInputEndsInAnswersOrOneDiagnostic)
+{
+	const std::vector<std::string> seeds = {
+	    "43 19\n3 7\n3 2\n1 2\n13 8 99 70\n",
+	    "2971215073 1836311903\r\n6 4\t5 1\n0 7",
+	    "4294967295 2\n1 4294967295\n\n0000000009 00010\n",
+	};
+	for (const std::string &input : robustness_inputs(seeds, 1)) {
+		Outcome o = run(program, input, 10);
+		ASSERT_TRUE(well_behaved("cfexpand", o)) << testing::PrintToString(input);
+
+		// The pairs answered and the line of the fault, if any.
+		std::vector<Token> t = tokens(input);
+		std::vector<std::pair<uint32_t, uint32_t>> pairs;
+		unsigned long faultline = 0;
+		for (size_t i = 0; i < t.size() && !faultline; i += 2) {
+			uint32_t n, d;
+			if (!unsigned32(t[i].text, &n))
+				faultline = t[i].line;
+			else if (i + 1 == t.size())
+				faultline = last_line(input);
+			else if (!unsigned32(t[i + 1].text, &d) || d == 0)
+				faultline = t[i + 1].line;
+			else
+				pairs.push_back({n, d});
+		}
+		ASSERT_EQ(o.status, faultline ? 1 : 0) << testing::PrintToString(input);
+		if (faultline) {
+			ASSERT_EQ(o.err.rfind("cfexpand: line " + std::to_string(faultline) + ": ", 0), 0u)
+			    << testing::PrintToString(input) << " gave " << o.err;
+		}
+		ASSERT_TRUE(expansions_of(pairs, o.out)) << testing::PrintToString(input);
 	}
-	EXPECT_EQ(i, pairs.size());
-	EXPECT_EQ(o.out.back(), '\n');
 }
 
 } // namespace

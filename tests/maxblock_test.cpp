@@ -1,4 +1,5 @@
 #include "expect.hpp"
+#include "robust.hpp"
 
 #include <algorithm>
 #include <random>
@@ -180,6 +181,20 @@ TEST(Maxblock, RandomGridsMatchAModel)
 		EXPECT_EQ(o.err, "");
 		EXPECT_EQ(o.status, 0);
 		ASSERT_EQ(o.out, expected) << "round " << round;
+	}
+}
+
+TEST(Maxblock, AnyInputEndsInAnswersOrOneDiagnostic)
+{
+	const std::vector<std::string> seeds = {
+	    "3\n\n011\n011\n011\n\nab\n0c\n\n0\n",
+	    "2\r\n\r\n111\r\n11\r\n\r\n11\n111\n111",
+	    "2\n\n" + rows(20, std::string(20, '1')) + "\n1\n",
+	    "-1\n",
+	};
+	for (const std::string &input : robustness_inputs(seeds, 2)) {
+		Outcome o = run(program, input, 10);
+		ASSERT_TRUE(well_behaved("maxblock", o)) << testing::PrintToString(input);
 	}
 }
 

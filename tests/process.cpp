@@ -116,7 +116,7 @@ int finish(Child &child, int timeout_ms)
 			close(fd);
 	child.in = child.out = child.err = -1;
 	int wstatus;
-	for (int waited = 0;; waited += 10) {
+	for (int waited = 0;; waited++) {
 		pid_t r = waitpid(child.pid, &wstatus, WNOHANG);
 		if (r == child.pid)
 			return decode(wstatus);
@@ -125,7 +125,7 @@ int finish(Child &child, int timeout_ms)
 			waitpid(child.pid, &wstatus, 0);
 			return -1;
 		}
-		usleep(10000);
+		usleep(1000);
 	}
 }
 

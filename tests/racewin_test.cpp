@@ -1,4 +1,5 @@
 #include "expect.hpp"
+#include "robust.hpp"
 
 #include <cstdint>
 #include <random>
@@ -106,6 +107,35 @@ TEST(Racewin, RandomTargetsMatchTheListOfProducts)
 	EXPECT_EQ(o.err, "");
 	EXPECT_EQ(o.status, 0);
 	EXPECT_EQ(o.out, expected);
+}
+
+TEST(Racewin, AnyInputEndsInAnswersOrOneDiagnostic)
+{
+	const std::vector<std::string> seeds = {
+	    "0 1 9 10 18 19\n162 163 325\n4294967295\n",
+	    "612220032\r\n612220033\t5832 5833\n",
+	};
+	for (const std::string &input : robustness_inputs(seeds, 3)) {
+		Outcome o = run(program, input, 10);
+		ASSERT_TRUE(well_behaved("racewin", o)) << testing::PrintToString(input);
+
+		std::string expected;
+		unsigned long faultline = 0;
+		for (const Token &t : tokens(input)) {
+			uint32_t n;
+			if (!unsigned32(t.text, &n)) {
+				faultline = t.line;
+				break;
+			}
+			expected += winner(n);
+		}
+		ASSERT_EQ(o.out, expected) << testing::PrintToString(input);
+		ASSERT_EQ(o.status, faultline ? 1 : 0) << testing::PrintToString(input);
+		if (faultline) {
+			ASSERT_EQ(o.err.rfind("racewin: line " + std::to_string(faultline) + ": ", 0), 0u)
+			    << testing::PrintToString(input) << " gave " << o.err;
+		}
+	}
 }
 
 } // namespace
