@@ -1,6 +1,5 @@
 // cfexpand: for each pair of unsigned 32-bit numbers n d on standard input,
 // write the continued fraction of n/d as one line "[a0;a1,...,ak]".
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +66,12 @@ int refill()
 	return (unsigned char)*inpos++;
 }
 
+// White space as isspace() has it in the C locale, without a call per byte.
+inline bool space(int c)
+{
+	return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 inline int next()
 {
 	if (inpos < inend)
@@ -79,7 +84,7 @@ inline int next()
 bool number(uint32_t *v, unsigned long *at)
 {
 	int c;
-	while ((c = next()) != EOF && isspace(c))
+	while ((c = next()) != EOF && space(c))
 		line += c == '\n';
 	if (c == EOF)
 		return false;
@@ -89,9 +94,14 @@ bool number(uint32_t *v, unsigned long *at)
 		if (c < '0' || c > '9')
 			fault(*at, "not an unsigned decimal number");
 		x = x * 10 + unsigned(c - '0');
+		// The digits that follow within the buffer, without next()'s checks.
+		const char *p = inpos;
+		while (p < inend && x <= UINT32_MAX && unsigned(*p - '0') < 10)
+			x = x * 10 + unsigned(*p++ - '0');
+		inpos = p;
 		if (x > UINT32_MAX)
 			fault(*at, "number greater than 4294967295");
-	} while ((c = next()) != EOF && !isspace(c));
+	} while ((c = next()) != EOF && !space(c));
 	line += c == '\n';
 	*v = uint32_t(x);
 	return true;

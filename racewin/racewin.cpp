@@ -1,7 +1,6 @@
 // racewin: for each target n on standard input, name the winner of the race
 // in which Vemo multiplies a product starting at 1 by 9, Kruda by 2, in
 // turn, Vemo first, and whoever brings the product to n or beyond wins.
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -61,6 +60,12 @@ int refill()
 	return (unsigned char)*inpos++;
 }
 
+// White space as isspace() has it in the C locale, without a call per byte.
+inline bool space(int c)
+{
+	return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 inline int next()
 {
 	if (inpos < inend)
@@ -72,7 +77,7 @@ inline int next()
 bool number(uint32_t *v)
 {
 	int c;
-	while ((c = next()) != EOF && isspace(c))
+	while ((c = next()) != EOF && space(c))
 		line += c == '\n';
 	if (c == EOF)
 		return false;
@@ -81,9 +86,14 @@ bool number(uint32_t *v)
 		if (c < '0' || c > '9')
 			fault(line, "not an unsigned decimal number");
 		x = x * 10 + unsigned(c - '0');
+		// The digits that follow within the buffer, without next()'s checks.
+		const char *p = inpos;
+		while (p < inend && x <= UINT32_MAX && unsigned(*p - '0') < 10)
+			x = x * 10 + unsigned(*p++ - '0');
+		inpos = p;
 		if (x > UINT32_MAX)
 			fault(line, "number greater than 4294967295");
-	} while ((c = next()) != EOF && !isspace(c));
+	} while ((c = next()) != EOF && !space(c));
 	line += c == '\n';
 	*v = uint32_t(x);
 	return true;
@@ -105,12 +115,17 @@ int main()
 	uint32_t n;
 
 	while (number(&n)) {
-		// Before every move p < n < 2^32, so p stays below 9 * 2^32.
+		// Vemo and Kruda move in turn until the product reaches n. Before
+		// every move p < n < 2^32, so p stays below 9 * 2^32.
 		int64_t p = 1;
 		bool vemomoved = false;
 		while (p < int64_t(n)) {
-			p *= vemomoved ? 2 : 9;
-			vemomoved = !vemomoved;
+			p *= 9;
+			vemomoved = true;
+			if (p >= int64_t(n))
+				break;
+			p *= 2;
+			vemomoved = false;
 		}
 		if (vemomoved)
 			putstr(vemo, sizeof vemo - 1);
