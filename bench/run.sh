@@ -59,7 +59,15 @@ seconds() {
 	awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }'
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-peak() { /usr/bin/time -f %M -o peak.txt "./$1" <"$2" >/dev/null && cat peak.txt; }
+# peak COMMAND INPUT: the median peak resident set of five runs, in KiB
+peak() {
+	local kib=() i
+	for i in 1 2 3 4 5; do
+		/usr/bin/time -f %M -o peak.txt "./$1" <"$2" >/dev/null
+		kib+=("$(cat peak.txt)")
+	done
+	median "${kib[@]}"
+}
 
 # The baselines must give the program's output to the byte, or the times
 # compare different work.
