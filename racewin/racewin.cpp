@@ -115,17 +115,17 @@ int main()
 	uint32_t n;
 
 	while (number(&n)) {
-		// Vemo and Kruda move in turn until the product reaches n. Before
-		// every move p < n < 2^32, so p stays below 9 * 2^32.
+		// Before every move p < n < 2^32, so p stays below 9 * 2^32.
 		int64_t p = 1;
 		bool vemomoved = false;
 		while (p < int64_t(n)) {
-			p *= 9;
-			vemomoved = true;
-			if (p >= int64_t(n))
-				break;
-			p *= 2;
-			vemomoved = false;
+			if (vemomoved) {
+				p *= 2;  // Kruda's move
+				vemomoved = false;
+			} else {
+				p *= 9;  // Vemo's move
+				vemomoved = true;
+			}
 		}
 		if (vemomoved)
 			putstr(vemo, sizeof vemo - 1);
