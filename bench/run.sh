@@ -131,6 +131,7 @@ for pair in cfexpand:cfexpand racewin:racewin maxblock:maxblock-small; do
 	growth=$(awk -v a="$small" -v b="$large" 'BEGIN { printf "%+.1f%%", (b - a) * 100 / a }')
 	verdict=$(awk -v a="$small" -v b="$large" \
 		'BEGIN { print (b < 4096 && a < 4096 && (b - a) * 10 <= a ? "met" : "missed") }')
+	((quick)) && verdict="(quick run)"
 	echo "| $program | $small KiB | $large KiB | $growth | under 4 MiB, within 10% $verdict |" >>"$table"
 done
 
