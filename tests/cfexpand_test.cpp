@@ -37,6 +37,8 @@ TEST(Cfexpand, ExpandsEachPair)
 	    // consecutive Fibonacci numbers: the longest expansion in 32 bits
 	    {"2971215073 1836311903\n", "[1;" + repeat("1,", 43) + "2]\n"},
 	    {"000000000000000000004294967295 0002\n", "[2147483647;2]\n"},
+	    // a number longer than the program's input buffer
+	    {std::string(200000, '0') + "43 19\n", "[2;3,1,4]\n"},
 	    // values not in lowest terms, and whole numbers
 	    {"6 4\n", "[1;2]\n"},
 	    {"13 26\n", "[0;2]\n"},
