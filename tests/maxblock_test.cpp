@@ -184,6 +184,66 @@ TEST(Maxblock, RandomGridsMatchAModel)
 	}
 }
 
+// The answers that an input gives when read by the documented rules, worked
+// out on the whole input as a string, and the line of its fault if any.
+struct Reading {
+	std::string answers;
+	unsigned long faultline = 0;
+};
+
+Reading read_as_documented(const std::string &raw)
+{
+	std::string in; // CRLF read as LF
+	for (size_t i = 0; i < raw.size(); i++)
+		if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
+			in += raw[i];
+	auto line_at = [&](size_t pos) {
+		return 1 + (unsigned long)std::count(in.begin(), in.begin() + long(pos), '\n');
+	};
+	Reading r;
+	size_t pos = in.find_first_not_of(" \t\n\v\f\r");
+	if (pos == std::string::npos)
+		return r.faultline = last_line(in), r;
+	size_t digits = pos + (in[pos] == '-' || in[pos] == '+');
+	size_t end = in.find_first_not_of("0123456789", digits);
+	end = end == std::string::npos ? in.size() : end;
+	if (end == digits)
+		return r.faultline = line_at(pos), r;
+	long long cases = 0;
+	for (size_t i = digits; i < end && cases <= 1LL << 32; i++)
+		cases = cases * 10 + (in[i] - '0');
+	if (in[pos] == '-')
+		cases = -cases;
+	if (cases > INT32_MAX || cases < INT32_MIN)
+		return r.faultline = line_at(pos), r;
+	pos = end + 1; // the character after the count
+
+	Model model;
+	for (; cases > 0; cases--) {
+		if (pos >= in.size())
+			return r.faultline = last_line(in), r;
+		pos++; // the character before the grid
+		int n, rows_read = 0;
+		do {
+			if (pos >= in.size())
+				return r.faultline = last_line(in), r;
+			size_t eol = std::min(in.find('\n', pos), in.size());
+			std::string row = in.substr(pos, eol - pos);
+			if (row.size() > 50)
+				return r.faultline = line_at(pos), r;
+			n = int(std::min(row.find('\0'), row.size()));
+			for (int c = 0; c < n; c++)
+				model.cell[rows_read][c] = row[size_t(c)] != '0';
+			rows_read++;
+			pos = eol + 1;
+		} while (rows_read < n);
+		r.answers += std::to_string(model.largest(n)) + "\n";
+		if (cases != 1)
+			r.answers += "\n";
+	}
+	return r;
+}
+
 TEST(Maxblock, AnyInputEndsInAnswersOrOneDiagnostic)
 {
 	const std::vector<std::string> seeds = {
@@ -195,6 +255,13 @@ TEST(Maxblock, AnyInputEndsInAnswersOrOneDiagnostic)
 	for (const std::string &input : robustness_inputs(seeds, 2)) {
 		Outcome o = run(program, input, 10);
 		ASSERT_TRUE(well_behaved("maxblock", o)) << testing::PrintToString(input);
+		Reading r = read_as_documented(input);
+		ASSERT_EQ(o.out, r.answers) << testing::PrintToString(input);
+		ASSERT_EQ(o.status, r.faultline ? 1 : 0) << testing::PrintToString(input);
+		if (r.faultline) {
+			ASSERT_EQ(o.err.rfind("maxblock: line " + std::to_string(r.faultline) + ": ", 0), 0u)
+			    << testing::PrintToString(input) << " gave " << o.err;
+		}
 	}
 }
 
