@@ -232,11 +232,7 @@ TEST(Cfexpand, AnyInputEndsInAnswersOrOneDiagnostic)
 			else
 				pairs.push_back({n, d});
 		}
-		ASSERT_EQ(o.status, faultline ? 1 : 0) << testing::PrintToString(input);
-		if (faultline) {
-			ASSERT_EQ(o.err.rfind("cfexpand: line " + std::to_string(faultline) + ": ", 0), 0u)
-			    << testing::PrintToString(input) << " gave " << o.err;
-		}
+		ASSERT_TRUE(ended_at("cfexpand", o, faultline)) << testing::PrintToString(input);
 		ASSERT_TRUE(expansions_of(pairs, o.out)) << testing::PrintToString(input);
 	}
 }

@@ -257,11 +257,7 @@ TEST(Maxblock, AnyInputEndsInAnswersOrOneDiagnostic)
 		ASSERT_TRUE(well_behaved("maxblock", o)) << testing::PrintToString(input);
 		Reading r = read_as_documented(input);
 		ASSERT_EQ(o.out, r.answers) << testing::PrintToString(input);
-		ASSERT_EQ(o.status, r.faultline ? 1 : 0) << testing::PrintToString(input);
-		if (r.faultline) {
-			ASSERT_EQ(o.err.rfind("maxblock: line " + std::to_string(r.faultline) + ": ", 0), 0u)
-			    << testing::PrintToString(input) << " gave " << o.err;
-		}
+		ASSERT_TRUE(ended_at("maxblock", o, r.faultline)) << testing::PrintToString(input);
 	}
 }
 

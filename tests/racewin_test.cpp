@@ -130,11 +130,7 @@ TEST(Racewin, AnyInputEndsInAnswersOrOneDiagnostic)
 			expected += winner(n);
 		}
 		ASSERT_EQ(o.out, expected) << testing::PrintToString(input);
-		ASSERT_EQ(o.status, faultline ? 1 : 0) << testing::PrintToString(input);
-		if (faultline) {
-			ASSERT_EQ(o.err.rfind("racewin: line " + std::to_string(faultline) + ": ", 0), 0u)
-			    << testing::PrintToString(input) << " gave " << o.err;
-		}
+		ASSERT_TRUE(ended_at("racewin", o, faultline)) << testing::PrintToString(input);
 	}
 }
 

@@ -93,6 +93,18 @@ inline testing::AssertionResult well_behaved(const std::string &name, const Outc
 	                                   << testing::PrintToString(o.err);
 }
 
+// How the run ended matches the model: status 0 when the model finds no
+// fault (faultline 0), else status 1 with the diagnostic on that line.
+inline testing::AssertionResult ended_at(const std::string &name, const Outcome &o,
+                                         unsigned long faultline)
+{
+	if (o.status != (faultline ? 1 : 0))
+		return testing::AssertionFailure() << "status " << o.status << ", fault line " << faultline;
+	if (faultline && o.err.rfind(name + ": line " + std::to_string(faultline) + ": ", 0) != 0)
+		return testing::AssertionFailure() << "expected line " << faultline << ", got " << o.err;
+	return testing::AssertionSuccess();
+}
+
 // How the input splits into white-space separated tokens, with the line
 // each stands on, and the line on which the input ends.
 struct Token {
