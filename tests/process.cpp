@@ -36,7 +36,8 @@ const bool sigpipe_ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
 } // namespace
 
-Child start(const std::string &program, const char *stdout_path)
+Child start(const std::string &program, const char *stdout_path,
+            const std::vector<std::string> &args)
 {
 	(void)sigpipe_ignored;
 	int in[2], out[2] = {-1, -1}, err[2];
@@ -63,8 +64,11 @@ Child start(const std::string &program, const char *stdout_path)
 	posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
 	Child c;
-	char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
-	int rc = posix_spawn(&c.pid, program.c_str(), &fa, &attr, argv, environ);
+	std::vector<char *> argv = {const_cast<char *>(program.c_str())};
+	for (const std::string &arg : args)
+		argv.push_back(const_cast<char *>(arg.c_str()));
+	argv.push_back(nullptr);
+	int rc = posix_spawn(&c.pid, program.c_str(), &fa, &attr, argv.data(), environ);
 	posix_spawn_file_actions_destroy(&fa);
 	posix_spawnattr_destroy(&attr);
 	close(in[0]);
@@ -130,9 +134,9 @@ int finish(Child &child, int timeout_ms)
 }
 
 Outcome run(const std::string &program, const std::string &input, double limit,
-            const char *stdout_path)
+            const char *stdout_path, const std::vector<std::string> &args)
 {
-	Child c = start(program, stdout_path);
+	Child c = start(program, stdout_path, args);
 	Outcome o;
 	fcntl(c.in, F_SETFL, O_NONBLOCK);
 	size_t sent = 0;

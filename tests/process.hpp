@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 struct Outcome {
@@ -14,9 +15,11 @@ struct Outcome {
 
 // Feeds input to program and waits for it, killing it after limit seconds.
 // With stdout_path the program's standard output goes to that file instead
-// (for instance /dev/full) and out stays empty.
+// (for instance /dev/full) and out stays empty; args follow the program's
+// name on its command line.
 Outcome run(const std::string &program, const std::string &input,
-            double limit = 20, const char *stdout_path = nullptr);
+            double limit = 20, const char *stdout_path = nullptr,
+            const std::vector<std::string> &args = {});
 
 // A program left running with its standard input open, for checking what it
 // writes before its input ends.
@@ -27,7 +30,8 @@ struct Child {
 	int err = -1; // read end of its standard error
 };
 
-Child start(const std::string &program, const char *stdout_path = nullptr);
+Child start(const std::string &program, const char *stdout_path = nullptr,
+            const std::vector<std::string> &args = {});
 void send(Child &child, const std::string &bytes);
 // Reads from fd until want bytes have come, the stream ends or timeout_ms
 // pass without a byte.

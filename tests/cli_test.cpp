@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: MIT
+// The command line and the descriptors, the same for all three programs:
+// arguments, non-blocking pipes, a closed or failing standard output, and
+// maxblock's input offset.
+#include "process.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Program {
+	std::string name, path;
+	std::string input, answer;  // a case and the answer it gets
+	std::string silent;         // valid input that gets no answer
+};
+
+const std::vector<Program> programs = {
+    {"cfexpand", CFEXPAND_PATH, "43 19\n", "[2;3,1,4]\n", ""},
+    {"maxblock", MAXBLOCK_PATH, "1\n\n11\n11\n", "4\n", "0\n"},
+    {"racewin", RACEWIN_PATH, "9\n", "Vemo wins.\n", ""},
+};
+
+std::string repeat(const std::string &s, int times)
+{
+	std::string r;
+	while (times-- > 0)
+		r += s;
+	return r;
+}
+
+// A file that is removed when the test ends.
+struct TempFile {
+	std::string path;
+	explicit TempFile(const std::string &bytes)
+	{
+		char name[] = "/tmp/cli_test.XXXXXX";
+		int fd = mkstemp(name);
+		EXPECT_GE(fd, 0);
+		path = name;
+		EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+		close(fd);
+	}
+	~TempFile() { unlink(path.c_str()); }
+};
+
+Outcome shell(const std::string &script, const std::vector<std::string> &args,
+              const std::string &input = "")
+{
+	std::vector<std::string> all = {"-c", script};
+	all.insert(all.end(), args.begin(), args.end());
+	return run("/bin/sh", input, 20, nullptr, all);
+}
+
+TEST(CommandLine, ArgumentsAreAnsweredOrRefused)
+{
+	for (const Program &p : programs) {
+		SCOPED_TRACE(p.name);
+		const std::string usage = "Usage: " + p.name + " < FILE";
+		for (const std::vector<std::string> &args :
+		     std::vector<std::vector<std::string>>{{}, {"--"}}) {
+			Outcome o = run(p.path, p.input, 20, nullptr, args);
+			EXPECT_EQ(o.out, p.answer);
+			EXPECT_EQ(o.err, "");
+			EXPECT_EQ(o.status, 0);
+		}
+
+		Outcome help = run(p.path, p.input, 20, nullptr, {"--help"});
+		EXPECT_EQ(help.out.rfind(usage + "\n", 0), 0u) << help.out;
+		for (const char *mentioned : {"--version", "Exit status", " 2 ", "man 1 "})
+			EXPECT_NE(help.out.find(mentioned), std::string::npos) << mentioned;
+		EXPECT_EQ(help.out.find(p.answer), std::string::npos) << "the input was read";
+		EXPECT_EQ(help.err, "");
+		EXPECT_EQ(help.status, 0);
+
+		Outcome version = run(p.path, p.input, 20, nullptr, {"--version"});
+		EXPECT_EQ(version.out, p.name + " (" PACKAGE ") " VERSION "\n");
+		EXPECT_EQ(version.err, "");
+		EXPECT_EQ(version.status, 0);
+
+		// The argument named is the first that cannot be taken.
+		const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+		    {{"pairs.txt"}, "pairs.txt"},  {{"-h"}, "-h"},
+		    {{"-"}, "-"},                  {{""}, ""},
+		    {{"--helpx"}, "--helpx"},      {{"--Version"}, "--Version"},
+		    {{"--help", "x"}, "x"},        {{"--version", "--"}, "--"},
+		    {{"--", "file"}, "file"},      {{"--", "--help"}, "--help"},
+		    {{"a", "b"}, "a"},
+		};
+		for (const auto &[args, named] : refused) {
+			Outcome o = run(p.path, p.input, 20, nullptr, args);
+			EXPECT_EQ(o.out, "");
+			EXPECT_EQ(o.err, p.name + ": unexpected argument '" + named + "'\n" + usage +
+			                     " (input is read from standard input); try '" + p.name +
+			                     " --help'.\n");
+			EXPECT_EQ(o.status, 2) << named;
+		}
+	}
+}
+
+TEST(CommandLine, OptionsAndUsageErrorsReadNothing)
+{
+	for (const Program &p : programs) {
+		SCOPED_TRACE(p.name);
+		TempFile in(p.input);
+		for (const char *arg : {"--help", "--version", "in.txt"}) {
+			Outcome o = shell("{ \"$0\" \"$1\" >/dev/null 2>&1; cat; } < \"$2\"",
+			                  {p.path, arg, in.path});
+			EXPECT_EQ(o.out, p.input) << arg;
+			EXPECT_EQ(o.status, 0);
+		}
+	}
+}
+
+TEST(CommandLine, HelpAndVersionToAFullDiskAreWriteErrors)
+{
+	if (access("/dev/full", W_OK) != 0)
+		GTEST_SKIP() << "no /dev/full here";
+	for (const Program &p : programs)
+		for (const char *option : {"--help", "--version"}) {
+			Outcome o = run(p.path, "", 20, "/dev/full", {option});
+			EXPECT_EQ(o.err, p.name + ": write error: No space left on device\n") << option;
+			EXPECT_EQ(o.status, 1) << p.name << " " << option;
+		}
+}
+
+// Writes the input in small pieces with pauses and reads the output in
+// small pieces with pauses, so that the program finds its input pipe empty
+// and its output pipe full many times over.
+std::string trickle(Child &c, const std::string &input)
+{
+	fcntl(c.in, F_SETFL, O_NONBLOCK);
+	std::string out;
+	size_t sent = 0;
+	for (int idle = 0; idle < 5000;) {
+		if (c.in >= 0) {
+			ssize_t n = write(c.in, input.data() + sent, std::min<size_t>(1024, input.size() - sent));
+			if (n > 0)
+				sent += size_t(n);
+			if (sent == input.size()) {
+				close(c.in);
+				c.in = -1;
+			}
+		}
+		usleep(200);
+		pollfd p = {c.out, POLLIN, 0};
+		if (poll(&p, 1, 0) <= 0) {
+			idle++;
+			continue;
+		}
+		char buf[2048];
+		ssize_t n = read(c.out, buf, sizeof buf);
+		if (n <= 0)
+			break;
+		out.append(buf, size_t(n));
+		idle = 0;
+	}
+	return out;
+}
+
+TEST(Descriptors, NonBlockingInputAndOutputLoseNothing)
+{
+	const std::vector<std::pair<std::string, std::string>> inputs = {
+	    {CFEXPAND_PATH, repeat("2971215073 1836311903\n", 3000)},
+	    {MAXBLOCK_PATH, "50000\n" + repeat("\n1\n", 50000)},
+	    {RACEWIN_PATH, repeat("4294967295 0\n", 6000)},
+	};
+	for (const auto &[path, input] : inputs) {
+		Outcome expected = run(path, input);
+		ASSERT_EQ(expected.status, 0);
+		ASSERT_GT(expected.out.size(), size_t(1) << 17) << "the output must fill a pipe";
+		Child c = start(NONBLOCKING_PATH, nullptr, {path});
+		std::string out = trickle(c, input);
+		std::string err = receive(c.err, 1000, 100);
+		EXPECT_EQ(finish(c, 5000), 0) << path << " " << err;
+		EXPECT_EQ(err, "") << path;
+		EXPECT_TRUE(out == expected.out) << path << ": " << out.size() << " bytes of "
+		                                 << expected.out.size();
+	}
+}
+
+TEST(Descriptors, StandardOutputIsClosedAndTheCloseChecked)
+{
+	for (const Program &p : programs) {
+		SCOPED_TRACE(p.name);
+		// Never open: no error while nothing is written, a write error once
+		// something is.
+		Outcome idle = shell("exec \"$0\" >&-", {p.path}, p.silent);
+		EXPECT_EQ(idle.err, "");
+		EXPECT_EQ(idle.status, 0);
+		Outcome lost = shell("exec \"$0\" >&-", {p.path}, p.input);
+		EXPECT_EQ(lost.err, p.name + ": write error: Bad file descriptor\n");
+		EXPECT_EQ(lost.status, 1);
+
+		// A file system that reports the failure only at close.
+		for (const std::vector<std::string> &args :
+		     std::vector<std::vector<std::string>>{{}, {"--version"}}) {
+			std::vector<std::string> all = {CLOSE_FAILS_PATH, p.path};
+			all.insert(all.end(), args.begin(), args.end());
+			Outcome o = shell("LD_PRELOAD=$0 ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 "
+			                  "exec \"$@\"",
+			                  all, p.input);
+			EXPECT_EQ(o.err, p.name + ": write error: Input/output error\n");
+			EXPECT_EQ(o.status, 1);
+		}
+	}
+}
+
+TEST(Descriptors, MaxblockLeavesTheRestOfASeekableInput)
+{
+	const std::string tail = "what follows the last case\n";
+	const std::string big = repeat("not read by maxblock\n", 5000);
+	const std::vector<std::pair<std::string, std::string>> cases = {
+	    {"1\n\n11\n11\n", "4\n"},
+	    {"1\r\n\r\n1\r\n", "1\n"},
+	    {"0\n", ""},
+	    {"-1 ", ""},
+	    {"30000\n" + repeat("\n1\n", 30000), repeat("1\n\n", 29999) + "1\n"},
+	};
+	for (const auto &[input, answers] : cases)
+		for (const std::string *rest : {&tail, &big}) {
+			TempFile in(input + *rest);
+			Outcome o = shell("{ \"$0\"; echo \"status $?\"; cat; } < \"$1\"", {MAXBLOCK_PATH, in.path});
+			// Compared whole, but shown short: gtest's line diff of two large
+			// outputs takes minutes.
+			const std::string expected = answers + "status 0\n" + *rest;
+			EXPECT_TRUE(o.out == expected)
+			    << testing::PrintToString(input.substr(0, 40)) << " then " << rest->size()
+			    << " bytes: got " << o.out.size() << " bytes, starting "
+			    << testing::PrintToString(o.out.substr(0, 60));
+			EXPECT_EQ(o.err, "");
+		}
+
+	// A pipe cannot be given back to: the answers are the same.
+	Outcome piped = shell("printf '1\\n\\n1\\n%s' \"$1\" | \"$0\"", {MAXBLOCK_PATH, big});
+	EXPECT_EQ(piped.out, "1\n");
+	EXPECT_EQ(piped.err, "");
+	EXPECT_EQ(piped.status, 0);
+}
+
+} // namespace
