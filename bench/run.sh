@@ -73,6 +73,7 @@ peak() {
 # compare different work.
 for group in "cfexpand cfexpand_scanf cfexpand_iostream" "racewin racewin_scanf racewin_iostream" \
 	"maxblock:maxblock-full maxblock_scanf" "maxblock:maxblock-small maxblock_scanf"; do
+	# shellcheck disable=SC2086 # the group's words are the arguments
 	set -- $group
 	program=${1%%:*} input=${1#*:}
 	[[ $input == "$1" ]] && input=$program
