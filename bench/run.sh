@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times each program against plain versions of it on the same seeded input:
 # C with scanf and printf, and (cfexpand, racewin) C++ with iostreams, all
 # compiled with -O2. The runs interleave, program and baselines in turn, and
