@@ -55,7 +55,7 @@ check "$tmp"/tgz/*
 if command -v dpkg-deb >/dev/null; then
 	deb=$tmp/packages/${package}_${version}_$(dpkg --print-architecture).deb
 	test -f "$deb" || fail "no $(basename "$deb") among: $(ls "$tmp/packages")"
-	dpkg-deb -f "$deb" Depends | grep -Eq '^libc6 \(>= [0-9.]+\)' ||
+	dpkg-deb -f "$deb" Depends | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)' ||
 		fail "the .deb does not depend on a version of libc6: $(dpkg-deb -f "$deb" Depends)"
 	dpkg-deb -x "$deb" "$tmp/deb"
 	check "$tmp/deb/usr"
