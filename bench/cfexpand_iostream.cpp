@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cfexpand as plain C++: the same loop with iostreams, unsynchronised.
 #include <cstdint>
 #include <iostream>

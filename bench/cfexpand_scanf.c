@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* cfexpand as plain C: the same loop with scanf and printf. */
 #include <stdint.h>
 #include <stdio.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Seeded benchmark inputs on standard output:
  *   generate cfexpand N SEED      N coprime pairs of 32-bit numbers, d >= 2
  *   generate racewin N SEED       N 32-bit targets

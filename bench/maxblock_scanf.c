@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* maxblock as plain C: the same reading and search with scanf, fgets and printf. */
 #include <stdio.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // racewin as plain C++: the same loop with iostreams, unsynchronised.
 #include <cstdint>
 #include <iostream>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* racewin as plain C: the same loop with scanf and printf. */
 #include <stdint.h>
 #include <stdio.h>

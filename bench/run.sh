@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times each program against plain versions of it on the same seeded input:
 # C with scanf and printf, and (cfexpand, racewin) C++ with iostreams, all
 # compiled with -O2. The runs interleave, program and baselines in turn, and
@@ -73,6 +74,7 @@ peak() {
 # compare different work.
 for group in "cfexpand cfexpand_scanf cfexpand_iostream" "racewin racewin_scanf racewin_iostream" \
 	"maxblock:maxblock-full maxblock_scanf" "maxblock:maxblock-small maxblock_scanf"; do
+	# shellcheck disable=SC2086 # the group's words are the arguments
 	set -- $group
 	program=${1%%:*} input=${1#*:}
 	[[ $input == "$1" ]] && input=$program

@@ -1,0 +1,30 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Builds the .deb with cpack and runs lintian on it: any error, warning or
+# hardening tag fails. Without lintian the test is skipped (status 77).
+#   lintian_test.sh BUILD_DIR
+set -eu
+build=$1
+if ! command -v lintian >/dev/null; then
+	echo "skipped: lintian is not installed (apt-get install lintian)"
+	exit 77
+fi
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+(cd "$build" && cpack -G DEB -B "$tmp" >/dev/null)
+set -- "$tmp"/*.deb
+# lintian exits 1 on errors alone, so the tags are judged here; 2 means
+# lintian itself failed.
+status=0
+lintian -I --tag-display-limit 0 "$1" >"$tmp/tags" 2>&1 || status=$?
+cat "$tmp/tags"
+if [ "$status" -gt 1 ]; then
+	echo "lintian failed with status $status"
+	exit 1
+fi
+if grep -Eq '^[EW]: |hardening' "$tmp/tags"; then
+	echo "lintian: errors, warnings or hardening tags on $(basename "$1")"
+	exit 1
+fi
+echo "lintian: $(basename "$1") has no error, warning or hardening tag"
