@@ -23,15 +23,9 @@ check() { # check ROOT: ROOT is a prefix that holds everything
 	for p in $programs; do
 		"$1/$bindir/$p" <"$source/examples/$p.in" >"$tmp/out" || fail "$p exited with status $?"
 		cmp "$tmp/out" "$source/examples/$p.out"
-		# A program that does not answer --version yet ignores its
-		# arguments and answers the example as before.
-		"$1/$bindir/$p" --version <"$source/examples/$p.in" >"$tmp/out" || fail "$p --version exited with status $?"
-		if cmp -s "$tmp/out" "$source/examples/$p.out"; then
-			echo "note: $p does not answer --version yet"
-		else
-			printf '%s (%s) %s\n' "$p" "$package" "$version" | cmp -s - "$tmp/out" ||
-				fail "$p --version says '$(cat "$tmp/out")', not '$p ($package) $version'"
-		fi
+		"$1/$bindir/$p" --version >"$tmp/out" || fail "$p --version exited with status $?"
+		printf '%s (%s) %s\n' "$p" "$package" "$version" | cmp -s - "$tmp/out" ||
+			fail "$p --version says '$(cat "$tmp/out")', not '$p ($package) $version'"
 		page=$1/$mandir/man1/$p.1.gz
 		gzip -t "$page"
 		if command -v man >/dev/null; then
