@@ -104,7 +104,7 @@ TEST(Cfexpand, HighBytesAreFaultsNotEndOfInput)
 {
 	const std::string bad = "cfexpand: line 2: not an unsigned decimal number";
 	std::vector<Case> cases;
-	for (int b = 0x80; b <= 0xff; b++)
+	for (int b : high_bytes)
 		cases.push_back(fault("1 2\n" + std::string(1, char(b)) + " 4\n", "[0;2]\n", bad));
 	for (const char *x : {"\x80", "\xbf", "\xfe", "\xff"}) {
 		cases.push_back(fault("1 2\n3" + std::string(x) + " 4\n", "[0;2]\n", bad));

@@ -48,6 +48,11 @@ inline void expect_cases(const std::string &program, const std::vector<Case> &ca
 	}
 }
 
+// Bytes above 0x7F: the first and the last (0xFF, as a signed char, equals
+// EOF), Latin-1's no-break space 0xA0 and the byte before it, and the edges
+// of UTF-8's continuation and lead bytes.
+const int high_bytes[] = {0x80, 0x9f, 0xa0, 0xbf, 0xc0, 0xdf, 0xe0, 0xef, 0xf0, 0xfe, 0xff};
+
 // A fault: the answers before it, one diagnostic line, status 1.
 inline Case fault(std::string input, std::string out, std::string err)
 {

@@ -111,7 +111,7 @@ TEST(Maxblock, HighBytesAreNotEndOfInput)
 {
 	const std::string bad = "maxblock: line 1: case count is not a decimal integer";
 	std::vector<Case> cases;
-	for (int b = 0x80; b <= 0xff; b++)
+	for (int b : high_bytes)
 		cases.push_back(fault(std::string(1, char(b)) + "\n", "", bad));
 	for (const char *x : {"\x80", "\xbf", "\xfe", "\xff"}) {
 		cases.push_back(fault("-" + std::string(x) + "1\n", "", bad));

@@ -92,7 +92,7 @@ TEST(Racewin, HighBytesAreFaultsNotEndOfInput)
 {
 	const std::string bad = "racewin: line 2: not an unsigned decimal number";
 	std::vector<Case> cases;
-	for (int b = 0x80; b <= 0xff; b++)
+	for (int b : high_bytes)
 		cases.push_back(fault("9\n" + std::string(1, char(b)) + " 9\n", vemo, bad));
 	for (const char *x : {"\x80", "\xbf", "\xfe", "\xff"}) {
 		cases.push_back(fault("9\n1" + std::string(x) + "\n", vemo, bad));
