@@ -99,8 +99,13 @@ Child start(const std::string &program, const Streams &streams)
 	int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
 	if (streams.terminal)
 		in[1] = open_terminal(&in[0]);
-	else if (!streams.in)
+	else if (!streams.in) {
 		check(pipe2(in, O_CLOEXEC) == 0, "pipe");
+		// A write that fits in the pipe reaches the reader whole: room for
+		// a program's full 64 KiB block, where the system allows it.
+		if (fcntl(in[1], F_GETPIPE_SZ) < 65536)
+			fcntl(in[1], F_SETPIPE_SZ, 65536);
+	}
 	if (!streams.out)
 		check(pipe2(out, O_CLOEXEC) == 0, "pipe");
 	if (!streams.shared)
