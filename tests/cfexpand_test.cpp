@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "expect.hpp"
 #include "robust.hpp"
 
@@ -89,7 +90,89 @@ TEST(Cfexpand, ReportsFaultsAfterTheAnswersBeforeThem)
 	    fault("1 2\n3\n", "[0;2]\n", "cfexpand: line 2: numerator without a denominator"),
 	    fault("1 2\n3\n\n  \n", "[0;2]\n", "cfexpand: line 4: numerator without a denominator"),
 	    fault("7", "", "cfexpand: line 1: numerator without a denominator"),
+	    // the characters next to the digits
+	    fault("1 2\n3 :\n", "[0;2]\n", "cfexpand: line 2: " + bad),
+	    fault("1 2\n3: 4\n", "[0;2]\n", "cfexpand: line 2: " + bad),
+	    fault("1 2\n/3 4\n", "[0;2]\n", "cfexpand: line 2: " + bad),
+	    fault("1 2\n3 4/\n", "[0;2]\n", "cfexpand: line 2: " + bad),
 	});
+}
+
+// Bytes above 0x7F are bad characters like any other, never the end of
+// the input, wherever they stand.
+TEST(Cfexpand, HighBytesAreFaultsNotEndOfInput)
+{
+	const std::string bad = "cfexpand: line 2: not an unsigned decimal number";
+	std::vector<Case> cases;
+	for (int b : high_bytes)
+		cases.push_back(fault("1 2\n" + std::string(1, char(b)) + " 4\n", "[0;2]\n", bad));
+	for (const char *x : {"\x80", "\xbf", "\xfe", "\xff"}) {
+		cases.push_back(fault("1 2\n3" + std::string(x) + " 4\n", "[0;2]\n", bad));
+		cases.push_back(fault("1 2\n3 " + std::string(x), "[0;2]\n", bad));
+		cases.push_back(fault("1 2\n3 4" + std::string(x) + "\n", "[0;2]\n", bad));
+		cases.push_back(fault(x, "", "cfexpand: line 1: not an unsigned decimal number"));
+	}
+	expect_cases(program, cases);
+}
+
+TEST(Cfexpand, ReadErrorIsReported)
+{
+	expect_read_error(program, "cfexpand");
+}
+
+// Ctrl-D on an empty line, or a second one after text, ends the input;
+// nothing typed after it is read.
+TEST(Cfexpand, EndsAtCtrlDOnATerminal)
+{
+	expect_terminal(program, "43 19\n\x04" "3 7\n\x04", {"", "[2;3,1,4]\n"});
+	expect_terminal(program, "43 19\x04\x04" "3 7\n\x04", {"", "[2;3,1,4]\n"});
+	expect_terminal(program, "43\x04\x04" "19\n\x04",
+	                fault("", "", "cfexpand: line 1: numerator without a denominator"));
+}
+
+// A full block, then shorter reads: the buffer past a short read still
+// holds digits of the earlier one, which must not join the number that
+// the short read ends in.
+TEST(Cfexpand, ReadsOfDecreasingLength)
+{
+	std::string full = "1 2\n13 7\n"; // the 3 of 13 lies just past "1 2 1"
+	full.resize(65536, '\n');
+	expect_prompt_answers(program, {{full, "[0;2]\n[1;1,6]\n"},
+	                                {"1 2 1", "[0;2]\n"},
+	                                {" 2\n", "[0;2]\n"}});
+}
+
+// Pairs "1 2" and spaces, all on line 1.
+Case head(size_t size)
+{
+	Case h{std::string(size % 4, ' '), ""};
+	for (size_t i = 0; i < size / 4; i++) {
+		h.input += "1 2 ";
+		h.out += "[0;2]\n";
+	}
+	return h;
+}
+
+TEST(Cfexpand, TokensAndLineEndsAcrossABlockEnd)
+{
+	const std::string bad = "not an unsigned decimal number";
+	expect_tails_across_a_block_end(program, head, {
+	    {"43 19\r\n9 4\n", "[2;3,1,4]\n[2;4]\n"},
+	    {"4294967295 2\r\n", "[2147483647;2]\n"},
+	    fault("43 19\r\n9\r\n", "[2;3,1,4]\n", "cfexpand: line 2: numerator without a denominator"),
+	    fault("43 19\r\n9 x\n", "[2;3,1,4]\n", "cfexpand: line 2: " + bad),
+	    fault("4294967296 1\n", "", "cfexpand: line 1: number greater than 4294967295"),
+	});
+}
+
+TEST(Cfexpand, LargeInputInLargeWrites)
+{
+	std::string input, output;
+	for (int i = 0; i < 50000; i++) {
+		input += "43 19\n";
+		output += "[2;3,1,4]\n";
+	}
+	expect_large_writes(program, input, output);
 }
 
 TEST(Cfexpand, AnswersWhileInputStaysOpen)
@@ -199,7 +282,7 @@ TEST(Cfexpand, RandomPairsFoldBackToTheirValue)
 	std::string input;
 	for (auto [n, d] : pairs)
 		input += std::to_string(n) + (rng() % 2 ? " " : "\n") + std::to_string(d) + "\n";
-	Outcome o = run(program, input, 60);
+	Outcome o = run(program, input, 60s);
 	ASSERT_EQ(o.status, 0);
 	ASSERT_EQ(o.err, "");
 
@@ -214,7 +297,7 @@ TEST(Cfexpand, AnyInputEndsInAnswersOrOneDiagnostic)
 	    "4294967295 2\n1 4294967295\n\n0000000009 00010\n",
 	};
 	for (const std::string &input : robustness_inputs(seeds, 1)) {
-		Outcome o = run(program, input, 10);
+		Outcome o = run(program, input, 10s);
 		ASSERT_TRUE(well_behaved("cfexpand", o)) << testing::PrintToString(input);
 
 		// The pairs answered and the line of the fault, if any.

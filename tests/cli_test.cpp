@@ -36,27 +36,12 @@ std::string repeat(const std::string &s, int times)
 	return r;
 }
 
-// A file that is removed when the test ends.
-struct TempFile {
-	std::string path;
-	explicit TempFile(const std::string &bytes)
-	{
-		char name[] = "/tmp/cli_test.XXXXXX";
-		int fd = mkstemp(name);
-		EXPECT_GE(fd, 0);
-		path = name;
-		EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-		close(fd);
-	}
-	~TempFile() { unlink(path.c_str()); }
-};
-
 Outcome shell(const std::string &script, const std::vector<std::string> &args,
               const std::string &input = "")
 {
 	std::vector<std::string> all = {"-c", script};
 	all.insert(all.end(), args.begin(), args.end());
-	return run("/bin/sh", input, 20, nullptr, all);
+	return run("/bin/sh", input, 20s, {}, all);
 }
 
 TEST(CommandLine, ArgumentsAreAnsweredOrRefused)
@@ -66,13 +51,13 @@ TEST(CommandLine, ArgumentsAreAnsweredOrRefused)
 		const std::string usage = "Usage: " + p.name + " < FILE";
 		for (const std::vector<std::string> &args :
 		     std::vector<std::vector<std::string>>{{}, {"--"}}) {
-			Outcome o = run(p.path, p.input, 20, nullptr, args);
+			Outcome o = run(p.path, p.input, 20s, {}, args);
 			EXPECT_EQ(o.out, p.answer);
 			EXPECT_EQ(o.err, "");
 			EXPECT_EQ(o.status, 0);
 		}
 
-		Outcome help = run(p.path, p.input, 20, nullptr, {"--help"});
+		Outcome help = run(p.path, p.input, 20s, {}, {"--help"});
 		EXPECT_EQ(help.out.rfind(usage + "\n", 0), 0u) << help.out;
 		for (const char *mentioned : {"--version", "Exit status", " 2 ", "man 1 "})
 			EXPECT_NE(help.out.find(mentioned), std::string::npos) << mentioned;
@@ -80,7 +65,7 @@ TEST(CommandLine, ArgumentsAreAnsweredOrRefused)
 		EXPECT_EQ(help.err, "");
 		EXPECT_EQ(help.status, 0);
 
-		Outcome version = run(p.path, p.input, 20, nullptr, {"--version"});
+		Outcome version = run(p.path, p.input, 20s, {}, {"--version"});
 		EXPECT_EQ(version.out, p.name + " (" PACKAGE ") " VERSION "\n");
 		EXPECT_EQ(version.err, "");
 		EXPECT_EQ(version.status, 0);
@@ -95,7 +80,7 @@ TEST(CommandLine, ArgumentsAreAnsweredOrRefused)
 		    {{"a", "b"}, "a"},
 		};
 		for (const auto &[args, named] : refused) {
-			Outcome o = run(p.path, p.input, 20, nullptr, args);
+			Outcome o = run(p.path, p.input, 20s, {}, args);
 			EXPECT_EQ(o.out, "");
 			EXPECT_EQ(o.err, p.name + ": unexpected argument '" + named + "'\n" + usage +
 			                     " (input is read from standard input); try '" + p.name +
@@ -125,7 +110,7 @@ TEST(CommandLine, HelpAndVersionToAFullDiskAreWriteErrors)
 		GTEST_SKIP() << "no /dev/full here";
 	for (const Program &p : programs)
 		for (const char *option : {"--help", "--version"}) {
-			Outcome o = run(p.path, "", 20, "/dev/full", {option});
+			Outcome o = run(p.path, "", 20s, stdout_file("/dev/full"), {option});
 			EXPECT_EQ(o.err, p.name + ": write error: No space left on device\n") << option;
 			EXPECT_EQ(o.status, 1) << p.name << " " << option;
 		}
@@ -176,10 +161,10 @@ TEST(Descriptors, NonBlockingInputAndOutputLoseNothing)
 		Outcome expected = run(path, input);
 		ASSERT_EQ(expected.status, 0);
 		ASSERT_GT(expected.out.size(), size_t(1) << 17) << "the output must fill a pipe";
-		Child c = start(NONBLOCKING_PATH, nullptr, {path});
+		Child c = start(NONBLOCKING_PATH, {}, {path});
 		std::string out = trickle(c, input);
-		std::string err = receive(c.err, 1000, 100);
-		EXPECT_EQ(finish(c, 5000), 0) << path << " " << err;
+		std::string err = receive(c.err, 1000, 100ms);
+		EXPECT_EQ(finish(c, 5s), 0) << path << " " << err;
 		EXPECT_EQ(err, "") << path;
 		EXPECT_TRUE(out == expected.out) << path << ": " << out.size() << " bytes of "
 		                                 << expected.out.size();

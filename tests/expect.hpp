@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks shared by the programs' tests: tables of inputs with the exact
 // output, diagnostics and status they must give.
 #pragma once
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -16,15 +18,40 @@ struct Case {
 	int status = 0;
 };
 
-inline void expect_cases(const std::string &program, const std::vector<Case> &cases)
+// Each case's output, diagnostics and status; a case with a diagnostic runs
+// again with standard output and standard error on one pipe, where the
+// answers must come before the diagnostic, as a terminal or `2>&1` shows
+// them. With from_file the input is a regular file, read in full blocks.
+inline void expect_cases(const std::string &program, const std::vector<Case> &cases,
+                         bool from_file = false)
 {
 	for (const Case &c : cases) {
-		Outcome o = run(program, c.input);
-		EXPECT_EQ(o.out, c.out) << "input: " << testing::PrintToString(c.input);
-		EXPECT_EQ(o.err, c.err) << "input: " << testing::PrintToString(c.input);
-		EXPECT_EQ(o.status, c.status) << "input: " << testing::PrintToString(c.input);
+		const std::string shown = c.input.size() <= 200
+		    ? "input: " + testing::PrintToString(c.input)
+		    : "input of " + std::to_string(c.input.size()) + " bytes ending " +
+		          testing::PrintToString(c.input.substr(c.input.size() - 40));
+		auto feed = [&](Streams streams) {
+			if (!from_file)
+				return run(program, c.input, 20s, streams);
+			TempFile file(c.input);
+			streams.in = file.path.c_str();
+			return run(program, "", 20s, streams);
+		};
+		Outcome o = feed({});
+		EXPECT_EQ(o.out, c.out) << shown;
+		EXPECT_EQ(o.err, c.err) << shown;
+		EXPECT_EQ(o.status, c.status) << shown;
+		if (!c.err.empty()) {
+			EXPECT_EQ(feed(shared_stdout_stderr()).out, c.out + c.err)
+			    << "on one stream, " << shown;
+		}
 	}
 }
+
+// Bytes above 0x7F: the first and the last (0xFF, as a signed char, equals
+// EOF), Latin-1's no-break space 0xA0 and the byte before it, and the edges
+// of UTF-8's continuation and lead bytes.
+const int high_bytes[] = {0x80, 0x9f, 0xa0, 0xbf, 0xc0, 0xdf, 0xe0, 0xef, 0xf0, 0xfe, 0xff};
 
 // A fault: the answers before it, one diagnostic line, status 1.
 inline Case fault(std::string input, std::string out, std::string err)
@@ -33,17 +60,29 @@ inline Case fault(std::string input, std::string out, std::string err)
 }
 
 // Sends each piece of input in turn into a pipe that stays open and
-// expects the answers it completes before sending the next.
+// expects the answers it completes before sending the next. The program
+// has consumed a piece when its answers come (it writes them out before it
+// reads again), so each read it makes takes one piece whole.
 inline void expect_prompt_answers(const std::string &program,
                                   const std::vector<std::pair<std::string, std::string>> &steps)
 {
 	Child c = start(program);
 	for (const auto &[piece, answer] : steps) {
 		send(c, piece);
-		EXPECT_EQ(receive(c.out, answer.size(), 5000), answer)
-		    << "after sending " << testing::PrintToString(piece);
+		EXPECT_EQ(receive(c.out, answer.size(), 5s), answer)
+		    << "after sending " << testing::PrintToString(piece.substr(0, 80));
 	}
-	EXPECT_EQ(finish(c, 5000), 0);
+	EXPECT_EQ(finish(c, 5s), 0);
+}
+
+// A read error ends the run like a fault: status 1 and one line on
+// standard error. A directory as standard input fails on the first read.
+inline void expect_read_error(const std::string &program, const std::string &name)
+{
+	Outcome o = run(program, "", 20s, stdin_file("/"));
+	EXPECT_EQ(o.out, "");
+	EXPECT_EQ(o.err, name + ": read error: Is a directory\n");
+	EXPECT_EQ(o.status, 1);
 }
 
 // Output to a full disk is an error, whether it comes at the end, in the
@@ -51,14 +90,65 @@ inline void expect_prompt_answers(const std::string &program,
 inline void expect_full_disk_error(const std::string &program, const std::string &name,
                                    const std::string &small, const std::string &large)
 {
+	if (access("/dev/full", W_OK) != 0)
+		GTEST_SKIP() << "no writable /dev/full here to stand for a full disk";
 	const std::string message = name + ": write error: No space left on device\n";
 	for (const std::string *input : {&small, &large}) {
-		Outcome o = run(program, *input, 20, "/dev/full");
+		Outcome o = run(program, *input, 20s, stdout_file("/dev/full"));
 		EXPECT_EQ(o.err, message);
 		EXPECT_EQ(o.status, 1);
 	}
-	Child c = start(program, "/dev/full");
+	Child c = start(program, stdout_file("/dev/full"));
 	send(c, small);
-	EXPECT_EQ(receive(c.err, message.size(), 5000), message);
-	EXPECT_EQ(finish(c, 5000), 1);
+	EXPECT_EQ(receive(c.err, message.size(), 5s), message);
+	EXPECT_EQ(finish(c, 5s), 1);
+}
+
+// At a terminal the input ends at the user's Ctrl-D (typed on an empty
+// line, or twice after text); what is typed after it is not read.
+inline void expect_terminal(const std::string &program, const std::string &typed,
+                            const Case &expected)
+{
+	Outcome o = run(program, typed, 10s, terminal_stdin());
+	const std::string shown = "typed: " + testing::PrintToString(typed);
+	EXPECT_FALSE(o.timedout) << shown;
+	EXPECT_EQ(o.out, expected.out) << shown;
+	EXPECT_EQ(o.err, expected.err) << shown;
+	EXPECT_EQ(o.status, expected.status) << shown;
+}
+
+// A large input read from a file gives its answers in large writes: the
+// program writes when its 64 KiB output buffer is full and when it goes
+// to read more, so at most twice per 64 KiB block of input or output. The
+// kernel counts a process's write(2) calls in /proc/PID/io.
+inline void expect_large_writes(const std::string &program, const std::string &input,
+                                const std::string &output)
+{
+	TempFile file(input);
+	Outcome o = run(program, "", 60s, stdin_file(file.path.c_str()));
+	ASSERT_EQ(o.status, 0);
+	ASSERT_EQ(o.err, "");
+	ASSERT_EQ(o.out, output);
+	if (o.writes < 0)
+		GTEST_SKIP() << "/proc/PID/io does not count write(2) calls here";
+	const long blocks = long(input.size() / 65536 + output.size() / 65536) + 2;
+	EXPECT_LE(o.writes, 2 * blocks) << "for " << output.size() << " bytes of output";
+}
+
+// Each tail (a few tokens, a CRLF, a final newline) read from a regular
+// file after a head of such a size that the end of the first 64 KiB block
+// falls 1 to 11 bytes into the tail. head(size) gives exactly size bytes on
+// one line, and the answers they give.
+template <typename Head>
+void expect_tails_across_a_block_end(const std::string &program, Head head,
+                                     const std::vector<Case> &tails)
+{
+	const size_t block = 65536;
+	std::vector<Case> cases;
+	for (const Case &tail : tails)
+		for (size_t into = 1; into <= 11; into++) {
+			Case h = head(block - into);
+			cases.push_back({h.input + tail.input, h.out + tail.out, tail.err, tail.status});
+		}
+	expect_cases(program, cases, true);
 }

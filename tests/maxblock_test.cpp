@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "expect.hpp"
 #include "robust.hpp"
 
@@ -47,6 +48,8 @@ const std::vector<Case> answers = {
     {"+1\n\n1\n", "1\n"},
     {"  \n 1 \n1\n", "1\n"},
     {"1x\n1\n", "1\n"},
+    {"1:\n1\n", "1\n"},
+    {"1/\n1\n", "1\n"},
     {"0", ""},
     {"0\n\n1\n", ""},
     {"-3\n\n1\n", ""},
@@ -82,6 +85,9 @@ TEST(Maxblock, ReportsFaultsAfterTheAnswersBeforeThem)
 	    fault("abc\n", "", "maxblock: line 1: case count is not a decimal integer"),
 	    fault("\n-\n", "", "maxblock: line 2: case count is not a decimal integer"),
 	    fault("+x\n", "", "maxblock: line 1: case count is not a decimal integer"),
+	    fault(":1\n", "", "maxblock: line 1: case count is not a decimal integer"),
+	    fault("-:\n", "", "maxblock: line 1: case count is not a decimal integer"),
+	    fault("/1\n", "", "maxblock: line 1: case count is not a decimal integer"),
 	    fault("2147483648\n", "", "maxblock: line 1: case count out of range"),
 	    fault("-2147483649\n", "", "maxblock: line 1: case count out of range"),
 	    fault("99999999999999999999\n", "", "maxblock: line 1: case count out of range"),
@@ -97,6 +103,66 @@ TEST(Maxblock, ReportsFaultsAfterTheAnswersBeforeThem)
 	    fault("1\n\n11\n" + std::string(100000, '1'), "",
 	          "maxblock: line 4: row longer than 50 characters"),
 	});
+}
+
+// Bytes above 0x7F are never the end of the input: not a count, and a
+// filled cell in a row.
+TEST(Maxblock, HighBytesAreNotEndOfInput)
+{
+	const std::string bad = "maxblock: line 1: case count is not a decimal integer";
+	std::vector<Case> cases;
+	for (int b : high_bytes)
+		cases.push_back(fault(std::string(1, char(b)) + "\n", "", bad));
+	for (const char *x : {"\x80", "\xbf", "\xfe", "\xff"}) {
+		cases.push_back(fault("-" + std::string(x) + "1\n", "", bad));
+		cases.push_back({"1\n\n" + std::string(x) + "\n", "1\n"});
+		cases.push_back(fault("1\n\n1" + std::string(x) + "\n", "",
+		                      "maxblock: line 3: input ends inside a grid"));
+	}
+	expect_cases(program, cases);
+}
+
+TEST(Maxblock, ReadErrorIsReported)
+{
+	expect_read_error(program, "maxblock");
+}
+
+// Ctrl-D on an empty line, or a second one after text, ends the input;
+// nothing typed after it is read.
+TEST(Maxblock, EndsAtCtrlDOnATerminal)
+{
+	expect_terminal(program, "1\x04\x04" "\n\n1\n\x04",
+	                fault("", "", "maxblock: line 1: input ends before a grid"));
+	expect_terminal(program, "2\n\n1\x04\x04" "\n\n1\n\x04",
+	                fault("", "1\n\n", "maxblock: line 3: input ends before a grid"));
+	expect_terminal(program, "2\n\n1\n\x04" "\n\n1\n\x04",
+	                fault("", "1\n\n", "maxblock: line 3: input ends before a grid"));
+}
+
+// Spaces before the count, all on line 1.
+Case head(size_t size)
+{
+	return {std::string(size, ' '), ""};
+}
+
+TEST(Maxblock, CountRowsAndLineEndsAcrossABlockEnd)
+{
+	expect_tails_across_a_block_end(program, head, {
+	    {"2\r\n\r\n11\r\n11\r\n\r\n1\n", "4\n\n1\n"},
+	    {"1\n\n\r1\n11\n", "4\n"},
+	    fault("1\r\n\r\n11\r\n", "", "maxblock: line 3: input ends inside a grid"),
+	    fault("2\r\n\r\n1\r\n", "1\n\n", "maxblock: line 3: input ends before a grid"),
+	});
+}
+
+TEST(Maxblock, LargeInputInLargeWrites)
+{
+	std::string input = "100000\n", output;
+	for (int i = 0; i < 100000; i++) {
+		input += "\n1\n";
+		output += i ? "\n1\n" : "1\n";
+	}
+	expect_large_writes(program, input, output);
 }
 
 TEST(Maxblock, AnswersWhileInputStaysOpen)
@@ -177,7 +243,7 @@ TEST(Maxblock, RandomGridsMatchAModel)
 			if (k != cases - 1)
 				expected += "\n";
 		}
-		Outcome o = run(program, input, 60);
+		Outcome o = run(program, input, 60s);
 		EXPECT_EQ(o.err, "");
 		EXPECT_EQ(o.status, 0);
 		ASSERT_EQ(o.out, expected) << "round " << round;
@@ -253,7 +319,7 @@ TEST(Maxblock, AnyInputEndsInAnswersOrOneDiagnostic)
 	    "-1\n",
 	};
 	for (const std::string &input : robustness_inputs(seeds, 2)) {
-		Outcome o = run(program, input, 10);
+		Outcome o = run(program, input, 10s);
 		ASSERT_TRUE(well_behaved("maxblock", o)) << testing::PrintToString(input);
 		Reading r = read_as_documented(input);
 		ASSERT_EQ(o.out, r.answers) << testing::PrintToString(input);

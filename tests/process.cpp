@@ -1,14 +1,18 @@
+// SPDX-License-Identifier: MIT
 #include "process.hpp"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -34,25 +38,94 @@ int decode(int wstatus)
 // status, not kill the test.
 const bool sigpipe_ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
+// The write(2) calls of an exited but not yet reaped process.
+long write_calls(pid_t pid)
+{
+	std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+	std::string key;
+	long value;
+	while (io >> key >> value)
+		if (key == "syscw:")
+			return value;
+	return -1;
+}
+
+// A pseudo-terminal in canonical mode without echo, Ctrl-D as end of
+// file. Returns the master side; *slave is the terminal the program reads.
+int open_terminal(int *slave)
+{
+	int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+	check(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0, "pseudo-terminal");
+	char name[128];
+	check(ptsname_r(master, name, sizeof name) == 0, "ptsname");
+	*slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+	check(*slave >= 0, name);
+	termios t;
+	check(tcgetattr(*slave, &t) == 0, "tcgetattr");
+	t.c_lflag |= ICANON;
+	t.c_lflag &= ~tcflag_t(ECHO);
+	t.c_cc[VEOF] = 4;
+	check(tcsetattr(*slave, TCSANOW, &t) == 0, "tcsetattr");
+	return master;
+}
+
 } // namespace
 
-Child start(const std::string &program, const char *stdout_path,
+TempFile::TempFile(const std::string &bytes)
+{
+	const char *dir = getenv("TMPDIR");
+	std::string name = std::string(dir && *dir ? dir : "/tmp") + "/filters-test-XXXXXX";
+	int fd = mkstemp(name.data());
+	check(fd >= 0, "mkstemp");
+	path = name;
+	for (size_t done = 0; done < bytes.size();) {
+		ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+		if (n < 0 && errno == EINTR)
+			continue;
+		check(n >= 0, "write to temporary file");
+		done += size_t(n);
+	}
+	close(fd);
+}
+
+TempFile::~TempFile()
+{
+	unlink(path.c_str());
+}
+
+Child start(const std::string &program, const Streams &streams,
             const std::vector<std::string> &args)
 {
 	(void)sigpipe_ignored;
-	int in[2], out[2] = {-1, -1}, err[2];
-	check(pipe2(in, O_CLOEXEC) == 0 && pipe2(err, O_CLOEXEC) == 0, "pipe");
-	if (!stdout_path)
+	int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+	if (streams.terminal)
+		in[1] = open_terminal(&in[0]);
+	else if (!streams.in) {
+		check(pipe2(in, O_CLOEXEC) == 0, "pipe");
+		// A write that fits in the pipe reaches the reader whole: room for
+		// a program's full 64 KiB block, where the system allows it.
+		if (fcntl(in[1], F_GETPIPE_SZ) < 65536)
+			fcntl(in[1], F_SETPIPE_SZ, 65536);
+	}
+	if (!streams.out)
 		check(pipe2(out, O_CLOEXEC) == 0, "pipe");
+	if (!streams.shared)
+		check(pipe2(err, O_CLOEXEC) == 0, "pipe");
 
 	posix_spawn_file_actions_t fa;
 	posix_spawn_file_actions_init(&fa);
-	posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-	if (stdout_path)
-		posix_spawn_file_actions_addopen(&fa, 1, stdout_path, O_WRONLY, 0);
+	if (streams.in)
+		posix_spawn_file_actions_addopen(&fa, 0, streams.in, O_RDONLY, 0);
+	else
+		posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+	if (streams.out)
+		posix_spawn_file_actions_addopen(&fa, 1, streams.out, O_WRONLY, 0);
 	else
 		posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-	posix_spawn_file_actions_adddup2(&fa, err[1], 2);
+	if (streams.shared)
+		posix_spawn_file_actions_adddup2(&fa, 1, 2);
+	else
+		posix_spawn_file_actions_adddup2(&fa, err[1], 2);
 
 	// The child starts with the default SIGPIPE action, as from a shell.
 	posix_spawnattr_t attr;
@@ -71,10 +144,9 @@ Child start(const std::string &program, const char *stdout_path,
 	int rc = posix_spawn(&c.pid, program.c_str(), &fa, &attr, argv.data(), environ);
 	posix_spawn_file_actions_destroy(&fa);
 	posix_spawnattr_destroy(&attr);
-	close(in[0]);
-	close(err[1]);
-	if (out[1] >= 0)
-		close(out[1]);
+	for (int fd : {in[0], out[1], err[1]})
+		if (fd >= 0)
+			close(fd);
 	errno = rc;
 	check(rc == 0, program.c_str());
 	c.in = in[1];
@@ -94,13 +166,13 @@ void send(Child &child, const std::string &bytes)
 	}
 }
 
-std::string receive(int fd, size_t want, int timeout_ms)
+std::string receive(int fd, size_t want, milliseconds timeout)
 {
 	std::string got;
 	char buf[4096];
 	while (got.size() < want) {
 		pollfd p = {fd, POLLIN, 0};
-		int r = poll(&p, 1, timeout_ms);
+		int r = poll(&p, 1, int(timeout.count()));
 		if (r < 0 && errno == EINTR)
 			continue;
 		if (r <= 0)
@@ -113,64 +185,79 @@ std::string receive(int fd, size_t want, int timeout_ms)
 	return got;
 }
 
-int finish(Child &child, int timeout_ms)
+int finish(Child &child, milliseconds timeout)
 {
 	for (int fd : {child.in, child.out, child.err})
 		if (fd >= 0)
 			close(fd);
 	child.in = child.out = child.err = -1;
-	int wstatus;
-	for (int waited = 0;; waited++) {
-		pid_t r = waitpid(child.pid, &wstatus, WNOHANG);
-		if (r == child.pid)
-			return decode(wstatus);
-		if (waited >= timeout_ms) {
+	auto deadline = std::chrono::steady_clock::now() + timeout;
+	for (;;) {
+		// Wait without reaping, so that /proc still has its counts.
+		siginfo_t info;
+		info.si_pid = 0;
+		int r = waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG | WNOWAIT);
+		if (r < 0 && errno == EINTR)
+			continue;
+		check(r == 0, "waitid");
+		if (info.si_pid == child.pid)
+			break;
+		if (std::chrono::steady_clock::now() >= deadline) {
 			kill(child.pid, SIGKILL);
-			waitpid(child.pid, &wstatus, 0);
+			waitpid(child.pid, nullptr, 0);
 			return -1;
 		}
 		usleep(1000);
 	}
+	child.writes = write_calls(child.pid);
+	int wstatus;
+	check(waitpid(child.pid, &wstatus, 0) == child.pid, "waitpid");
+	return decode(wstatus);
 }
 
-Outcome run(const std::string &program, const std::string &input, double limit,
-            const char *stdout_path, const std::vector<std::string> &args)
+Outcome run(const std::string &program, const std::string &input, milliseconds limit,
+            const Streams &streams, const std::vector<std::string> &args)
 {
-	Child c = start(program, stdout_path, args);
+	Child c = start(program, streams, args);
 	Outcome o;
-	fcntl(c.in, F_SETFL, O_NONBLOCK);
+	// A pipe is closed once the input is written, for end of file; a
+	// terminal stays open, its end of file is the typed Ctrl-D.
+	int writing = c.in;
+	if (writing >= 0)
+		fcntl(writing, F_SETFL, O_NONBLOCK);
 	size_t sent = 0;
-	if (input.empty()) {
-		close(c.in);
-		c.in = -1;
-	}
-	auto deadline = std::chrono::steady_clock::now() +
-	                std::chrono::milliseconds(long(limit * 1000));
+	auto done_writing = [&] {
+		if (!streams.terminal) {
+			close(c.in);
+			c.in = -1;
+		}
+		writing = -1;
+	};
+	if (writing >= 0 && input.empty())
+		done_writing();
+	auto deadline = std::chrono::steady_clock::now() + limit;
 	char buf[65536];
 	// Write input and drain both outputs at once, so that neither side
 	// blocks on a full pipe.
-	while (c.in >= 0 || c.out >= 0 || c.err >= 0) {
-		pollfd p[3] = {{c.in, POLLOUT, 0}, {c.out, POLLIN, 0}, {c.err, POLLIN, 0}};
-		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-		    deadline - std::chrono::steady_clock::now()).count();
-		if (left <= 0) {
+	while (writing >= 0 || c.out >= 0 || c.err >= 0) {
+		pollfd p[3] = {{writing, POLLOUT, 0}, {c.out, POLLIN, 0}, {c.err, POLLIN, 0}};
+		auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+		if (left <= 0ms) {
 			o.timedout = true;
 			break;
 		}
-		int r = poll(p, 3, int(left));
+		int r = poll(p, 3, int(left.count()));
 		if (r < 0 && errno == EINTR)
 			continue;
 		check(r >= 0, "poll");
 		if (p[0].revents) {
-			ssize_t n = write(c.in, input.data() + sent, input.size() - sent);
+			ssize_t n = write(writing, input.data() + sent, input.size() - sent);
 			if (n > 0)
 				sent += size_t(n);
 			if (n < 0 && errno != EAGAIN && errno != EINTR)
 				sent = input.size(); // the program stopped reading
-			if (sent == input.size()) {
-				close(c.in);
-				c.in = -1;
-			}
+			if (sent == input.size())
+				done_writing();
 		}
 		for (int i = 1; i < 3; i++) {
 			if (!p[i].revents)
@@ -185,7 +272,8 @@ Outcome run(const std::string &program, const std::string &input, double limit,
 			}
 		}
 	}
-	o.status = finish(c, o.timedout ? 0 : int(limit * 1000));
+	o.status = finish(c, o.timedout ? 0ms : limit);
+	o.writes = c.writes;
 	if (o.status == -1)
 		o.timedout = true;
 	return o;

@@ -1,41 +1,69 @@
+// SPDX-License-Identifier: MIT
 // Runs a built program the way a user does: bytes on standard input,
-// standard output, standard error and exit status collected.
+// standard output, standard error and exit status collected. Every time
+// limit is in milliseconds.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 #include <sys/types.h>
+
+using std::chrono::milliseconds;
+using namespace std::chrono_literals;
 
 struct Outcome {
 	std::string out;
 	std::string err;
 	int status = -1;       // exit status, or 128 + signal number
 	bool timedout = false; // killed after the time limit
+	long writes = -1;      // write(2) calls the program made; -1 where /proc does not say
 };
 
-// Feeds input to program and waits for it, killing it after limit seconds.
-// With stdout_path the program's standard output goes to that file instead
-// (for instance /dev/full) and out stays empty; args follow the program's
-// name on its command line.
-Outcome run(const std::string &program, const std::string &input,
-            double limit = 20, const char *stdout_path = nullptr,
-            const std::vector<std::string> &args = {});
+// Where the program's standard streams lead; by default three pipes.
+struct Streams {
+	const char *in = nullptr;  // standard input from this file, the input string unused
+	bool terminal = false;     // the input typed on a pseudo-terminal, which stays open
+	const char *out = nullptr; // standard output to this file; out stays empty
+	bool shared = false;       // standard error is standard output's pipe: out holds both, in order
+};
+
+inline Streams stdin_file(const char *path) { return {path, false, nullptr, false}; }
+inline Streams terminal_stdin() { return {nullptr, true, nullptr, false}; }
+inline Streams stdout_file(const char *path) { return {nullptr, false, path, false}; }
+inline Streams shared_stdout_stderr() { return {nullptr, false, nullptr, true}; }
+
+// Feeds input to program and waits for it, killing it after limit; args
+// follow the program's name on its command line.
+Outcome run(const std::string &program, const std::string &input, milliseconds limit = 20s,
+            const Streams &streams = {}, const std::vector<std::string> &args = {});
+
+// A regular file holding bytes, removed again with the object.
+struct TempFile {
+	std::string path;
+	explicit TempFile(const std::string &bytes);
+	~TempFile();
+	TempFile(const TempFile &) = delete;
+	TempFile &operator=(const TempFile &) = delete;
+};
 
 // A program left running with its standard input open, for checking what it
 // writes before its input ends.
 struct Child {
 	pid_t pid = -1;
-	int in = -1;  // write end of its standard input
+	int in = -1;  // write end of its standard input (a pseudo-terminal's master side)
 	int out = -1; // read end of its standard output (-1 when redirected)
-	int err = -1; // read end of its standard error
+	int err = -1; // read end of its standard error (-1 when shared or redirected)
+	long writes = -1;
 };
 
-Child start(const std::string &program, const char *stdout_path = nullptr,
+Child start(const std::string &program, const Streams &streams = {},
             const std::vector<std::string> &args = {});
 void send(Child &child, const std::string &bytes);
-// Reads from fd until want bytes have come, the stream ends or timeout_ms
-// pass without a byte.
-std::string receive(int fd, size_t want, int timeout_ms);
-// Waits up to timeout_ms for the child to exit; returns its status as in
-// Outcome, or -1 if it is still running (it is then killed).
-int finish(Child &child, int timeout_ms);
+// Reads from fd until want bytes have come, the stream ends or timeout
+// passes without a byte.
+std::string receive(int fd, size_t want, milliseconds timeout);
+// Waits up to timeout for the child to exit; returns its status as in
+// Outcome, or -1 if it is still running (it is then killed). Sets
+// child.writes.
+int finish(Child &child, milliseconds timeout);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "expect.hpp"
 #include "robust.hpp"
 
@@ -77,7 +78,95 @@ TEST(Racewin, ReportsFaultsAfterTheAnswersBeforeThem)
 	    fault(std::string("9\n\0", 3), vemo, "racewin: line 2: " + bad),
 	    fault("9\n4294967296\n", vemo, "racewin: line 2: " + big),
 	    fault("9 99999999999999999999999\n", vemo, "racewin: line 1: " + big),
+	    // the characters next to the digits
+	    fault("9\n:\n", vemo, "racewin: line 2: " + bad),
+	    fault("9\n1:\n", vemo, "racewin: line 2: " + bad),
+	    fault("9\n/1\n", vemo, "racewin: line 2: " + bad),
+	    fault("9\n1/\n", vemo, "racewin: line 2: " + bad),
 	});
+}
+
+// Bytes above 0x7F are bad characters like any other, never the end of
+// the input, wherever they stand.
+TEST(Racewin, HighBytesAreFaultsNotEndOfInput)
+{
+	const std::string bad = "racewin: line 2: not an unsigned decimal number";
+	std::vector<Case> cases;
+	for (int b : high_bytes)
+		cases.push_back(fault("9\n" + std::string(1, char(b)) + " 9\n", vemo, bad));
+	for (const char *x : {"\x80", "\xbf", "\xfe", "\xff"}) {
+		cases.push_back(fault("9\n1" + std::string(x) + "\n", vemo, bad));
+		cases.push_back(fault("9\n1" + std::string(x), vemo, bad));
+		cases.push_back(fault(x, "", "racewin: line 1: not an unsigned decimal number"));
+	}
+	expect_cases(program, cases);
+}
+
+TEST(Racewin, ReadErrorIsReported)
+{
+	expect_read_error(program, "racewin");
+}
+
+// Ctrl-D on an empty line, or a second one after text, ends the input;
+// nothing typed after it is read.
+TEST(Racewin, EndsAtCtrlDOnATerminal)
+{
+	expect_terminal(program, "9\n\x04" "9\n\x04", {"", vemo});
+	expect_terminal(program, "9\x04\x04" "9\n\x04", {"", vemo});
+	expect_terminal(program, "9 1\x04\x04" "9\n\x04", {"", vemo + kruda});
+}
+
+// A full block, then shorter reads: the buffer past a short read still
+// holds digits of the earlier one, which must not join the number that
+// the short read ends in.
+TEST(Racewin, ReadsOfDecreasingLength)
+{
+	std::string full = "1 19"; // its 9 lies just past "9 1"
+	full.resize(65536, '\n');
+	expect_prompt_answers(program, {{full, kruda + vemo}, {"9 1", vemo}, {"\n", kruda}});
+}
+
+// Many short answers from one block of input: six times the output buffer
+// before the program reads again.
+TEST(Racewin, OutputOfManyBuffersFromOneBlock)
+{
+	std::string input, output;
+	for (int i = 0; i < 40000; i++) {
+		input += "0\n";
+		output += kruda;
+	}
+	expect_cases(program, {{input, output}}, true);
+}
+
+// Targets "9" and spaces, all on line 1.
+Case head(size_t size)
+{
+	Case h{std::string(size % 2, ' '), ""};
+	for (size_t i = 0; i < size / 2; i++) {
+		h.input += "9 ";
+		h.out += vemo;
+	}
+	return h;
+}
+
+TEST(Racewin, TokensAndLineEndsAcrossABlockEnd)
+{
+	expect_tails_across_a_block_end(program, head, {
+	    {"162 18\r\n10\n", vemo + kruda + kruda},
+	    {"4294967295\r\n", vemo},
+	    fault("162 18\r\n1x\n", vemo + kruda, "racewin: line 2: not an unsigned decimal number"),
+	    fault("4294967296\n", "", "racewin: line 1: number greater than 4294967295"),
+	});
+}
+
+TEST(Racewin, LargeInputInLargeWrites)
+{
+	std::string input, output;
+	for (int i = 0; i < 100000; i++) {
+		input += "9\n";
+		output += vemo;
+	}
+	expect_large_writes(program, input, output);
 }
 
 TEST(Racewin, AnswersWhileInputStaysOpen)
@@ -103,7 +192,7 @@ TEST(Racewin, RandomTargetsMatchTheListOfProducts)
 		input += std::to_string(n) + (i % 7 ? " " : "\n");
 		expected += winner(n);
 	}
-	Outcome o = run(program, input, 60);
+	Outcome o = run(program, input, 60s);
 	EXPECT_EQ(o.err, "");
 	EXPECT_EQ(o.status, 0);
 	EXPECT_EQ(o.out, expected);
@@ -116,7 +205,7 @@ TEST(Racewin, AnyInputEndsInAnswersOrOneDiagnostic)
 	    "612220032\r\n612220033\t5832 5833\n",
 	};
 	for (const std::string &input : robustness_inputs(seeds, 3)) {
-		Outcome o = run(program, input, 10);
+		Outcome o = run(program, input, 10s);
 		ASSERT_TRUE(well_behaved("racewin", o)) << testing::PrintToString(input);
 
 		std::string expected;

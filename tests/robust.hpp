@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Robustness checks: seeded damage to valid inputs, random bytes, and the
 // contract every program keeps on any input.
 #pragma once

@@ -50,9 +50,9 @@ int inherited_filters()
 // it has installed its filter, if it installs one.
 Child waiting(const Program &p, const std::string &path, const std::vector<std::string> &args = {})
 {
-	Child c = start(path, nullptr, args);
+	Child c = start(path, {}, args);
 	send(c, p.input);
-	EXPECT_EQ(receive(c.out, p.answer.size(), 5000), p.answer);
+	EXPECT_EQ(receive(c.out, p.answer.size(), 5s), p.answer);
 	return c;
 }
 
@@ -60,8 +60,8 @@ Child waiting(const Program &p, const std::string &path, const std::vector<std::
 void complete(Child &c, const Program &p)
 {
 	send(c, p.last);
-	EXPECT_EQ(receive(c.out, p.lastanswer.size(), 5000), p.lastanswer) << p.name;
-	EXPECT_EQ(finish(c, 5000), 0) << p.name;
+	EXPECT_EQ(receive(c.out, p.lastanswer.size(), 5s), p.lastanswer) << p.name;
+	EXPECT_EQ(finish(c, 5s), 0) << p.name;
 }
 
 #define SKIP_WITHOUT_SANDBOX()                                                            \
@@ -112,7 +112,7 @@ std::string on_path(const std::string &command)
 // Attaches gdb to the waiting program and has it make one system call.
 Outcome probe(const std::string &gdb, pid_t pid, const std::string &call)
 {
-	return run(gdb, "", 60, nullptr,
+	return run(gdb, "", 60s, {},
 	           {"-nx", "-batch", "-p", std::to_string(pid), "-ex", "call (long)" + call});
 }
 
@@ -131,7 +131,7 @@ TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 			Outcome o = probe(gdb, free.pid, call);
 			if (o.out.find("ptrace:") != std::string::npos ||
 			    o.err.find("ptrace:") != std::string::npos) {
-				finish(free, 0);
+				finish(free, 0ms);
 				GTEST_SKIP() << "gdb cannot attach here: " << o.err;
 			}
 			// Unconfined, the call returns and the program goes on answering.
@@ -139,7 +139,7 @@ TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 
 			Child c = waiting(p, p.confined);
 			probe(gdb, c.pid, call);
-			EXPECT_EQ(finish(c, 5000), 128 + SIGSYS);
+			EXPECT_EQ(finish(c, 5s), 128 + SIGSYS);
 		}
 }
 
