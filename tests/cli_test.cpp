@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The command line and the descriptors, the same for all three programs:
-// arguments, non-blocking pipes, a closed or failing standard output, and
-// maxblock's input offset.
+// arguments, non-blocking pipes, and a closed or failing standard output.
+// Run with a program's name, the tests check that program alone.
 #include "process.hpp"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ struct Program {
 	std::string silent;         // valid input that gets no answer
 };
 
-const std::vector<Program> programs = {
+std::vector<Program> programs = {
     {"cfexpand", CFEXPAND_PATH, "43 19\n", "[2;3,1,4]\n", ""},
     {"maxblock", MAXBLOCK_PATH, "1\n\n11\n11\n", "4\n", "0\n"},
     {"racewin", RACEWIN_PATH, "9\n", "Vemo wins.\n", ""},
@@ -153,11 +153,15 @@ std::string trickle(Child &c, const std::string &input)
 TEST(Descriptors, NonBlockingInputAndOutputLoseNothing)
 {
 	const std::vector<std::pair<std::string, std::string>> inputs = {
-	    {CFEXPAND_PATH, repeat("2971215073 1836311903\n", 3000)},
-	    {MAXBLOCK_PATH, "50000\n" + repeat("\n1\n", 50000)},
-	    {RACEWIN_PATH, repeat("4294967295 0\n", 6000)},
+	    {"cfexpand", repeat("2971215073 1836311903\n", 3000)},
+	    {"maxblock", "50000\n" + repeat("\n1\n", 50000)},
+	    {"racewin", repeat("4294967295 0\n", 6000)},
 	};
-	for (const auto &[path, input] : inputs) {
+	for (const Program &p : programs) {
+		const std::string &path = p.path;
+		const std::string &input =
+		    std::find_if(inputs.begin(), inputs.end(), [&](const auto &i) { return i.first == p.name; })
+		        ->second;
 		Outcome expected = run(path, input);
 		ASSERT_EQ(expected.status, 0);
 		ASSERT_GT(expected.out.size(), size_t(1) << 17) << "the output must fill a pipe";
@@ -198,36 +202,18 @@ TEST(Descriptors, StandardOutputIsClosedAndTheCloseChecked)
 	}
 }
 
-TEST(Descriptors, MaxblockLeavesTheRestOfASeekableInput)
-{
-	const std::string tail = "what follows the last case\n";
-	const std::string big = repeat("not read by maxblock\n", 5000);
-	const std::vector<std::pair<std::string, std::string>> cases = {
-	    {"1\n\n11\n11\n", "4\n"},
-	    {"1\r\n\r\n1\r\n", "1\n"},
-	    {"0\n", ""},
-	    {"-1 ", ""},
-	    {"30000\n" + repeat("\n1\n", 30000), repeat("1\n\n", 29999) + "1\n"},
-	};
-	for (const auto &[input, answers] : cases)
-		for (const std::string *rest : {&tail, &big}) {
-			TempFile in(input + *rest);
-			Outcome o = shell("{ \"$0\"; echo \"status $?\"; cat; } < \"$1\"", {MAXBLOCK_PATH, in.path});
-			// Compared whole, but shown short: gtest's line diff of two large
-			// outputs takes minutes.
-			const std::string expected = answers + "status 0\n" + *rest;
-			EXPECT_TRUE(o.out == expected)
-			    << testing::PrintToString(input.substr(0, 40)) << " then " << rest->size()
-			    << " bytes: got " << o.out.size() << " bytes, starting "
-			    << testing::PrintToString(o.out.substr(0, 60));
-			EXPECT_EQ(o.err, "");
-		}
-
-	// A pipe cannot be given back to: the answers are the same.
-	Outcome piped = shell("printf '1\\n\\n1\\n%s' \"$1\" | \"$0\"", {MAXBLOCK_PATH, big});
-	EXPECT_EQ(piped.out, "1\n");
-	EXPECT_EQ(piped.err, "");
-	EXPECT_EQ(piped.status, 0);
-}
-
 } // namespace
+
+int main(int argc, char **argv)
+{
+	testing::InitGoogleTest(&argc, argv);
+	if (argc > 1)
+		programs.erase(std::remove_if(programs.begin(), programs.end(),
+		                              [&](const Program &p) { return p.name != argv[1]; }),
+		               programs.end());
+	if (programs.empty()) {
+		fprintf(stderr, "%s: no program named %s\n", argv[0], argv[1]);
+		return 2;
+	}
+	return RUN_ALL_TESTS();
+}

@@ -57,6 +57,7 @@ const std::vector<Case> answers = {
     // the last row may end without a newline; a row stops at a NUL byte
     {"2\n\n1\n\n11\n11", "1\n\n4\n"},
     {std::string("1\n\n1\0" "0\n", 6), "1\n"},
+    {"1\n\n1" + std::string(1, '\0') + std::string(48, '0') + "\n", "1\n"},  // 50 bytes in all
     {"1\n\n\n", "0\n"},
 };
 
@@ -98,6 +99,9 @@ TEST(Maxblock, ReportsFaultsAfterTheAnswersBeforeThem)
 	    fault("1\n\n11\n", "", "maxblock: line 3: input ends inside a grid"),
 	    fault("2\r\n\r\n1\r\n\r\n11\r\n", "1\n\n", "maxblock: line 5: input ends inside a grid"),
 	    fault("1\n\n" + row51, "", "maxblock: line 3: row longer than 50 characters"),
+	    // a NUL cuts the row, but what follows it still counts toward the limit
+	    fault("1\n\n1" + std::string(1, '\0') + std::string(49, '0') + "\n", "",
+	          "maxblock: line 3: row longer than 50 characters"),
 	    fault("3\n\n1\n\n11\n11\n\n" + row51, "1\n\n4\n\n",
 	          "maxblock: line 8: row longer than 50 characters"),
 	    fault("1\n\n11\n" + std::string(100000, '1'), "",
@@ -325,6 +329,55 @@ TEST(Maxblock, AnyInputEndsInAnswersOrOneDiagnostic)
 		ASSERT_EQ(o.out, r.answers) << testing::PrintToString(input);
 		ASSERT_TRUE(ended_at("maxblock", o, r.faultline)) << testing::PrintToString(input);
 	}
+}
+
+std::string repeat(const std::string &s, int times)
+{
+	std::string r;
+	while (times-- > 0)
+		r += s;
+	return r;
+}
+
+Outcome shell(const std::string &script, const std::vector<std::string> &args)
+{
+	std::vector<std::string> all = {"-c", script};
+	all.insert(all.end(), args.begin(), args.end());
+	return run("/bin/sh", "", 20s, {}, all);
+}
+
+// At its normal end maxblock gives back what it read past its last case,
+// so that the next reader of the same file starts there.
+TEST(Maxblock, LeavesTheRestOfASeekableInput)
+{
+	const std::string tail = "what follows the last case\n";
+	const std::string big = repeat("not read by maxblock\n", 5000);
+	const std::vector<std::pair<std::string, std::string>> cases = {
+	    {"1\n\n11\n11\n", "4\n"},
+	    {"1\r\n\r\n1\r\n", "1\n"},
+	    {"0\n", ""},
+	    {"-1 ", ""},
+	    {"30000\n" + repeat("\n1\n", 30000), repeat("1\n\n", 29999) + "1\n"},
+	};
+	for (const auto &[input, given] : cases)
+		for (const std::string *rest : {&tail, &big}) {
+			TempFile in(input + *rest);
+			Outcome o = shell("{ \"$0\"; echo \"status $?\"; cat; } < \"$1\"", {program, in.path});
+			// Compared whole, but shown short: gtest's line diff of two large
+			// outputs takes minutes.
+			const std::string expected = given + "status 0\n" + *rest;
+			EXPECT_TRUE(o.out == expected)
+			    << testing::PrintToString(input.substr(0, 40)) << " then " << rest->size()
+			    << " bytes: got " << o.out.size() << " bytes, starting "
+			    << testing::PrintToString(o.out.substr(0, 60));
+			EXPECT_EQ(o.err, "");
+		}
+
+	// A pipe cannot be given back to: the answers are the same.
+	Outcome piped = shell("printf '1\\n\\n1\\n%s' \"$1\" | \"$0\"", {program, big});
+	EXPECT_EQ(piped.out, "1\n");
+	EXPECT_EQ(piped.err, "");
+	EXPECT_EQ(piped.status, 0);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The programs confine themselves before their first read: the kernel shows
 // the filter, a system call outside the allowed set kills the program, and
-// a filter the program starts under does not keep it from its own.
+// a filter the program starts under does not keep it from its own. Run with
+// a program's name, the tests check that program alone.
 #include "process.hpp"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -20,7 +23,7 @@ struct Program {
 	std::string last, lastanswer;  // then the last case
 };
 
-const std::vector<Program> programs = {
+std::vector<Program> programs = {
     {"cfexpand", CFEXPAND_PATH, CFEXPAND_UNCONFINED_PATH, "43 19\n", "[2;3,1,4]\n", "3 7\n",
      "[0;2,3]\n"},
     {"maxblock", MAXBLOCK_PATH, MAXBLOCK_UNCONFINED_PATH, "2\n\n11\n11\n", "4\n\n", "\n1\n", "1\n"},
@@ -144,3 +147,17 @@ TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 }
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+	testing::InitGoogleTest(&argc, argv);
+	if (argc > 1)
+		programs.erase(std::remove_if(programs.begin(), programs.end(),
+		                              [&](const Program &p) { return p.name != argv[1]; }),
+		               programs.end());
+	if (programs.empty()) {
+		fprintf(stderr, "%s: no program named %s\n", argv[0], argv[1]);
+		return 2;
+	}
+	return RUN_ALL_TESTS();
+}
