@@ -5,7 +5,8 @@
 # times RUNS interleaved runs of every variant (median wall time).
 # Writes build/flags/results.md.
 #   bench/flags.sh [RUNS] [VARIANT...]
-# Needs valgrind.
+# The first variant named is the one the others are compared with. Needs
+# valgrind.
 set -euo pipefail
 export LC_ALL=C
 
@@ -16,7 +17,8 @@ shift || true
 command -v valgrind >/dev/null || { echo "$0: needs valgrind (apt-get install valgrind)" >&2; exit 2; }
 
 # "none" is the reference: no hardening, and not position independent (the
-# compiler's default here is PIE). Every other variant adds to it.
+# compiler's default here is PIE). Every other variant adds to it; jcc is
+# the assembler's padding of branches off 32-byte boundaries.
 hardening="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -fcf-protection -fPIE -pie -Wl,-z,relro -Wl,-z,now"
 declare -A flags=(
 	[none]="-fno-pie -no-pie"
@@ -31,10 +33,9 @@ declare -A flags=(
 	[cf+loops32]="-fno-pie -no-pie -fcf-protection -falign-loops=32"
 	[all+loops32]="$hardening -falign-loops=32"
 	[all+jcc]="$hardening -Wa,-mbranches-within-32B-boundaries"
-	[all+functions32]="$hardening -falign-functions=32"
 	[all+jumps32]="$hardening -falign-jumps=32"
 )
-order=(none fortify stack-protector stack-clash cf-protection pie relro-now all loops32 cf+loops32 all+loops32)
+order=(none fortify stack-protector stack-clash cf-protection pie relro-now all loops32 cf+loops32 all+loops32 all+jumps32 all+jcc)
 if (($#)); then
 	order=("$@")
 fi
