@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Times each program against plain versions of it on the same seeded input:
-# C with scanf and printf, and (cfexpand, racewin) C++ with iostreams, all
-# compiled with -O2. The runs interleave, program and baselines in turn, and
-# each figure is the median of RUNS. Writes build/bench/results.md.
+# C with scanf and printf, and (cfexpand, racewin) C++ with iostreams. The
+# plain versions are compiled with the optimisation, code-generation and
+# hardening flags of the program's own release build, read from that build
+# (compile_commands.json, and the link line CMake writes), so the ratios
+# compare code, not compilers. The runs interleave, program and baselines
+# in turn, and each figure is the median of RUNS (default 11). Writes
+# build/bench/results.md, a table to paste as it is.
 #   bench/run.sh [--quick] [RUNS]
 # --quick uses inputs a hundred times smaller and one run: it only proves
 # that the benchmark still works.
@@ -16,7 +20,7 @@ if [[ ${1:-} == --quick ]]; then
 	quick=1
 	shift
 fi
-runs=${1:-7}
+runs=${1:-11}
 scale=1
 if ((quick)); then
 	runs=1
@@ -28,17 +32,59 @@ command -v /usr/bin/time >/dev/null || { echo "$0: needs /usr/bin/time (apt-get 
 work=$top/build/bench
 mkdir -p "$work"
 cd "$top"
-cmake --preset release >/dev/null
+release=build/release
+cmake --preset release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build --preset release --target cfexpand maxblock racewin >/dev/null
 for p in cfexpand maxblock racewin; do
-	cp "build/release/$p/$p" "$work/$p"
+	cp "$release/$p/$p" "$work/$p"
 done
-cc -O2 -o "$work/generate" bench/generate.c
-cc -O2 -o "$work/cfexpand_scanf" bench/cfexpand_scanf.c
-cc -O2 -o "$work/racewin_scanf" bench/racewin_scanf.c
-cc -O2 -o "$work/maxblock_scanf" bench/maxblock_scanf.c
-c++ -O2 -o "$work/cfexpand_iostream" bench/cfexpand_iostream.cpp
-c++ -O2 -o "$work/racewin_iostream" bench/racewin_iostream.cpp
+
+# buildflags PROGRAM: the flags its release build compiles and links with,
+# less what only names things (sources, objects, outputs, include paths,
+# the program's own macros) or only warns. _FORTIFY_SOURCE stays, as it
+# changes which library functions are called, and so does NDEBUG.
+buildflags() {
+	local compile link word skip=0 kept=()
+	compile=$(awk -v src="$top/$1/$1.cpp" '
+		/"command":/ { cmd = $0 }
+		/"file":/ && index($0, "\"" src "\"") { sub(/^ *"command": *"/, "", cmd); sub(/",? *$/, "", cmd); print cmd; exit }
+	' "$release/compile_commands.json")
+	link=$release/$1/CMakeFiles/$1.dir/link.txt
+	[[ -n $compile && -f $link ]] ||
+		{ echo "$0: no compile command or link line for $1 in $release (a Makefile build is needed)" >&2; exit 1; }
+	# shellcheck disable=SC2046
+	set -- $(cut -d ' ' -f 2- <<<"$compile") $(cut -d ' ' -f 2- "$link")
+	for word; do
+		if ((skip)); then
+			skip=0
+			continue
+		fi
+		case $word in
+		-o | -MF | -MT | -MQ | -isystem) skip=1 ;;
+		-c | -I* | -std=* | -M* | *.o | *.cpp) ;;
+		-D_FORTIFY_SOURCE* | -U_FORTIFY_SOURCE | -DNDEBUG) kept+=("$word") ;;
+		-D*) ;;
+		-Wl,* | -Wa,*) kept+=("$word") ;;
+		-W*) ;;
+		*) kept+=("$word") ;;
+		esac
+	done
+	# Each flag once, in its first place (-O3 is on both lines).
+	printf '%s\n' "${kept[@]}" | awk '!seen[$0]++' | paste -sd ' '
+}
+declare -A flags
+for p in cfexpand maxblock racewin; do
+	flags[$p]=$(buildflags "$p")
+done
+# shellcheck disable=SC2086
+{
+	cc -O2 -o "$work/generate" bench/generate.c
+	cc ${flags[cfexpand]} -o "$work/cfexpand_scanf" bench/cfexpand_scanf.c
+	cc ${flags[racewin]} -o "$work/racewin_scanf" bench/racewin_scanf.c
+	cc ${flags[maxblock]} -o "$work/maxblock_scanf" bench/maxblock_scanf.c
+	c++ ${flags[cfexpand]} -o "$work/cfexpand_iostream" bench/cfexpand_iostream.cpp
+	c++ ${flags[racewin]} -o "$work/racewin_iostream" bench/racewin_iostream.cpp
+}
 
 cd "$work"
 gen() { ./generate "$1" "$2" "${3:-1}" >"$4"; }
@@ -74,8 +120,8 @@ peak() {
 # compare different work.
 for group in "cfexpand cfexpand_scanf cfexpand_iostream" "racewin racewin_scanf racewin_iostream" \
 	"maxblock:maxblock-full maxblock_scanf" "maxblock:maxblock-small maxblock_scanf"; do
-	# shellcheck disable=SC2086 # the group's words are the arguments
-	set -- $group
+	read -ra members <<<"$group"
+	set -- "${members[@]}"
 	program=${1%%:*} input=${1#*:}
 	[[ $input == "$1" ]] && input=$program
 	./"$program" <"$input.in" >expected.out
@@ -137,5 +183,16 @@ for pair in cfexpand:cfexpand racewin:racewin maxblock:maxblock-small; do
 	echo "| $program | $small KiB | $large KiB | $growth | under 4 MiB, within 10% $verdict |" >>"$table"
 done
 
-echo "median of $runs interleaved runs; ratio = the baseline's time / the program's time" >>"$table"
+{
+	echo
+	if ((runs == 1)); then
+		echo "One run of each; ratio = the baseline's time / the program's time."
+	else
+		echo "Median of $runs interleaved runs; ratio = the baseline's time / the program's time."
+	fi
+	echo "Programs and plain versions built with the release build's flags:"
+	for p in cfexpand maxblock racewin; do
+		echo "- $p: \`${flags[$p]}\`"
+	done
+} >>"$table"
 cat "$table"
