@@ -2,7 +2,7 @@
 // The command line and the descriptors, the same for all three programs:
 // arguments, non-blocking pipes, and a closed or failing standard output.
 // Run with a program's name, the tests check that program alone.
-#include "process.hpp"
+#include "expect.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -206,14 +206,5 @@ TEST(Descriptors, StandardOutputIsClosedAndTheCloseChecked)
 
 int main(int argc, char **argv)
 {
-	testing::InitGoogleTest(&argc, argv);
-	if (argc > 1)
-		programs.erase(std::remove_if(programs.begin(), programs.end(),
-		                              [&](const Program &p) { return p.name != argv[1]; }),
-		               programs.end());
-	if (programs.empty()) {
-		fprintf(stderr, "%s: no program named %s\n", argv[0], argv[1]);
-		return 2;
-	}
-	return RUN_ALL_TESTS();
+	return run_for_one_program(argc, argv, programs);
 }

@@ -5,6 +5,8 @@
 
 #include "process.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -151,4 +153,21 @@ void expect_tails_across_a_block_end(const std::string &program, Head head,
 			cases.push_back({h.input + tail.input, h.out + tail.out, tail.err, tail.status});
 		}
 	expect_cases(program, cases, true);
+}
+
+// main() of the tests that all three programs share: run with a program's
+// name, they check that program alone; with none, all of them.
+template <class Program>
+int run_for_one_program(int argc, char **argv, std::vector<Program> &programs)
+{
+	testing::InitGoogleTest(&argc, argv);
+	if (argc > 1)
+		programs.erase(std::remove_if(programs.begin(), programs.end(),
+		                              [&](const Program &p) { return p.name != argv[1]; }),
+		               programs.end());
+	if (programs.empty()) {
+		fprintf(stderr, "%s: no program named %s\n", argv[0], argv[1]);
+		return 2;
+	}
+	return RUN_ALL_TESTS();
 }

@@ -3,7 +3,7 @@
 // the filter, a system call outside the allowed set kills the program, and
 // a filter the program starts under does not keep it from its own. Run with
 // a program's name, the tests check that program alone.
-#include "process.hpp"
+#include "expect.hpp"
 
 #include <algorithm>
 #include <csignal>
@@ -150,14 +150,5 @@ TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 
 int main(int argc, char **argv)
 {
-	testing::InitGoogleTest(&argc, argv);
-	if (argc > 1)
-		programs.erase(std::remove_if(programs.begin(), programs.end(),
-		                              [&](const Program &p) { return p.name != argv[1]; }),
-		               programs.end());
-	if (programs.empty()) {
-		fprintf(stderr, "%s: no program named %s\n", argv[0], argv[1]);
-		return 2;
-	}
-	return RUN_ALL_TESTS();
+	return run_for_one_program(argc, argv, programs);
 }
