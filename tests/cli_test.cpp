@@ -170,8 +170,7 @@ TEST(Descriptors, NonBlockingInputAndOutputLoseNothing)
 		std::string err = receive(c.err, 1000, 100ms);
 		EXPECT_EQ(finish(c, 5s), 0) << path << " " << err;
 		EXPECT_EQ(err, "") << path;
-		EXPECT_TRUE(out == expected.out) << path << ": " << out.size() << " bytes of "
-		                                 << expected.out.size();
+		EXPECT_TRUE(same_bytes(out, expected.out)) << path;
 	}
 }
 

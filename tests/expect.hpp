@@ -20,6 +20,24 @@ struct Case {
 	int status = 0;
 };
 
+// The two outputs are the same; where they differ, says where, with a
+// little of each around it. gtest's own line-by-line difference of two
+// large outputs takes minutes.
+inline testing::AssertionResult same_bytes(const std::string &got, const std::string &want)
+{
+	if (got == want)
+		return testing::AssertionSuccess();
+	size_t at = 0;
+	while (at < got.size() && at < want.size() && got[at] == want[at])
+		at++;
+	size_t from = at < 20 ? 0 : at - 20;
+	return testing::AssertionFailure()
+	       << "output of " << got.size() << " bytes, expected " << want.size()
+	       << "; they differ at byte " << at << ": got "
+	       << testing::PrintToString(got.substr(from, 60)) << ", expected "
+	       << testing::PrintToString(want.substr(from, 60));
+}
+
 // Each case's output, diagnostics and status; a case with a diagnostic runs
 // again with standard output and standard error on one pipe, where the
 // answers must come before the diagnostic, as a terminal or `2>&1` shows
@@ -40,11 +58,11 @@ inline void expect_cases(const std::string &program, const std::vector<Case> &ca
 			return run(program, "", 20s, streams);
 		};
 		Outcome o = feed({});
-		EXPECT_EQ(o.out, c.out) << shown;
+		EXPECT_TRUE(same_bytes(o.out, c.out)) << shown;
 		EXPECT_EQ(o.err, c.err) << shown;
 		EXPECT_EQ(o.status, c.status) << shown;
 		if (!c.err.empty()) {
-			EXPECT_EQ(feed(shared_stdout_stderr()).out, c.out + c.err)
+			EXPECT_TRUE(same_bytes(feed(shared_stdout_stderr()).out, c.out + c.err))
 			    << "on one stream, " << shown;
 		}
 	}
@@ -114,7 +132,7 @@ inline void expect_terminal(const std::string &program, const std::string &typed
 	Outcome o = run(program, typed, 10s, terminal_stdin());
 	const std::string shown = "typed: " + testing::PrintToString(typed);
 	EXPECT_FALSE(o.timedout) << shown;
-	EXPECT_EQ(o.out, expected.out) << shown;
+	EXPECT_TRUE(same_bytes(o.out, expected.out)) << shown;
 	EXPECT_EQ(o.err, expected.err) << shown;
 	EXPECT_EQ(o.status, expected.status) << shown;
 }
@@ -130,7 +148,7 @@ inline void expect_large_writes(const std::string &program, const std::string &i
 	Outcome o = run(program, "", 60s, stdin_file(file.path.c_str()));
 	ASSERT_EQ(o.status, 0);
 	ASSERT_EQ(o.err, "");
-	ASSERT_EQ(o.out, output);
+	ASSERT_TRUE(same_bytes(o.out, output));
 	if (o.writes < 0)
 		GTEST_SKIP() << "/proc/PID/io does not count write(2) calls here";
 	const long blocks = long(input.size() / 65536 + output.size() / 65536) + 2;

@@ -250,7 +250,7 @@ TEST(Maxblock, RandomGridsMatchAModel)
 		Outcome o = run(program, input, 60s);
 		EXPECT_EQ(o.err, "");
 		EXPECT_EQ(o.status, 0);
-		ASSERT_EQ(o.out, expected) << "round " << round;
+		ASSERT_TRUE(same_bytes(o.out, expected)) << "round " << round;
 	}
 }
 
@@ -363,13 +363,8 @@ TEST(Maxblock, LeavesTheRestOfASeekableInput)
 		for (const std::string *rest : {&tail, &big}) {
 			TempFile in(input + *rest);
 			Outcome o = shell("{ \"$0\"; echo \"status $?\"; cat; } < \"$1\"", {program, in.path});
-			// Compared whole, but shown short: gtest's line diff of two large
-			// outputs takes minutes.
-			const std::string expected = given + "status 0\n" + *rest;
-			EXPECT_TRUE(o.out == expected)
-			    << testing::PrintToString(input.substr(0, 40)) << " then " << rest->size()
-			    << " bytes: got " << o.out.size() << " bytes, starting "
-			    << testing::PrintToString(o.out.substr(0, 60));
+			EXPECT_TRUE(same_bytes(o.out, given + "status 0\n" + *rest))
+			    << testing::PrintToString(input.substr(0, 40)) << " then " << rest->size() << " bytes";
 			EXPECT_EQ(o.err, "");
 		}
 

@@ -195,7 +195,7 @@ TEST(Racewin, RandomTargetsMatchTheListOfProducts)
 	Outcome o = run(program, input, 60s);
 	EXPECT_EQ(o.err, "");
 	EXPECT_EQ(o.status, 0);
-	EXPECT_EQ(o.out, expected);
+	EXPECT_TRUE(same_bytes(o.out, expected));
 }
 
 TEST(Racewin, AnyInputEndsInAnswersOrOneDiagnostic)
