@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -124,7 +125,10 @@ std::string trickle(Child &c, const std::string &input)
 	fcntl(c.in, F_SETFL, O_NONBLOCK);
 	std::string out;
 	size_t sent = 0;
-	for (int idle = 0; idle < 5000;) {
+	// Ends at the end of the output; the deadline only keeps a broken
+	// program from hanging the test.
+	auto deadline = std::chrono::steady_clock::now() + 60s;
+	while (std::chrono::steady_clock::now() < deadline) {
 		if (c.in >= 0) {
 			ssize_t n = write(c.in, input.data() + sent, std::min<size_t>(1024, input.size() - sent));
 			if (n > 0)
@@ -136,16 +140,13 @@ std::string trickle(Child &c, const std::string &input)
 		}
 		usleep(200);
 		pollfd p = {c.out, POLLIN, 0};
-		if (poll(&p, 1, 0) <= 0) {
-			idle++;
+		if (poll(&p, 1, 0) <= 0)
 			continue;
-		}
 		char buf[2048];
 		ssize_t n = read(c.out, buf, sizeof buf);
 		if (n <= 0)
 			break;
 		out.append(buf, size_t(n));
-		idle = 0;
 	}
 	return out;
 }

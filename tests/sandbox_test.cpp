@@ -67,9 +67,25 @@ void complete(Child &c, const Program &p)
 	EXPECT_EQ(finish(c, 5s), 0) << p.name;
 }
 
+// Why the programs run unconfined here, or "" when they confine themselves:
+// the filter is built for x86-64 alone, and a kernel may refuse filters.
+std::string why_unconfined()
+{
+#if !defined(__x86_64__) || defined(__ILP32__)
+	return "the filter is built for x86-64 only";
+#endif
+	if (!SANDBOX_BUILT)
+		return "the programs are built with -DSANDBOX=OFF";
+	if (status_field(getpid(), "Seccomp").empty())
+		return "/proc/PID/status shows no seccomp state here";
+	if (run(UNDER_FILTER_PATH, "", 20s, {}, {"/bin/true"}).status != 0)
+		return "the kernel refuses seccomp filters here";
+	return "";
+}
+
 #define SKIP_WITHOUT_SANDBOX()                                                            \
-	if (!SANDBOX_BUILT)                                                                   \
-	GTEST_SKIP() << "the programs are built with -DSANDBOX=OFF"
+	if (const std::string why = why_unconfined(); !why.empty())                           \
+	GTEST_SKIP() << why
 
 TEST(Sandbox, ConfinedWhileWaitingOnInput)
 {
@@ -116,7 +132,8 @@ std::string on_path(const std::string &command)
 Outcome probe(const std::string &gdb, pid_t pid, const std::string &call)
 {
 	return run(gdb, "", 60s, {},
-	           {"-nx", "-batch", "-p", std::to_string(pid), "-ex", "call (long)" + call});
+	           {"-nx", "-batch", "-iex", "set debuginfod enabled off", "-p", std::to_string(pid), "-ex",
+	            "call (long)" + call});
 }
 
 TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
