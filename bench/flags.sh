@@ -83,15 +83,8 @@ instructions() {
 	valgrind --tool=callgrind --callgrind-out-file=/dev/null "./$1" <"$2" 2>&1 >/dev/null |
 		awk '/Collected :/ { print $NF }'
 }
-now() { echo "${EPOCHREALTIME/,/.}"; }
-seconds() {
-	local t0 t1
-	t0=$(now)
-	"./$1" <"$2" >/dev/null
-	t1=$(now)
-	awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }'
-}
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# shellcheck source=bench/timing.sh
+. "$top/bench/timing.sh"
 
 table=results.md
 {

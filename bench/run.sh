@@ -96,16 +96,8 @@ gen maxblock-full $((quick ? 1 : 12)) 0 maxblock-full.in
 gen maxblock-small $((40000 / scale)) 5 maxblock-small.in
 gen maxblock-small $((320000 / scale)) 6 maxblock-small-8x.in
 
-now() { echo "${EPOCHREALTIME/,/.}"; }
-# seconds COMMAND INPUT: the wall time of one run, output thrown away
-seconds() {
-	local t0 t1
-	t0=$(now)
-	"./$1" <"$2" >/dev/null
-	t1=$(now)
-	awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }'
-}
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# shellcheck source=bench/timing.sh
+. "$top/bench/timing.sh"
 # peak COMMAND INPUT: the median peak resident set of five runs, in KiB
 peak() {
 	local kib=() i
