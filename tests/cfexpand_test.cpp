@@ -13,14 +13,6 @@ namespace {
 
 const std::string program = CFEXPAND_PATH;
 
-std::string repeat(const std::string &s, int times)
-{
-	std::string r;
-	while (times-- > 0)
-		r += s;
-	return r;
-}
-
 TEST(Cfexpand, ExpandsEachPair)
 {
 	expect_cases(program, {
@@ -167,12 +159,7 @@ TEST(Cfexpand, TokensAndLineEndsAcrossABlockEnd)
 
 TEST(Cfexpand, LargeInputInLargeWrites)
 {
-	std::string input, output;
-	for (int i = 0; i < 50000; i++) {
-		input += "43 19\n";
-		output += "[2;3,1,4]\n";
-	}
-	expect_large_writes(program, input, output);
+	expect_large_writes(program, repeat("43 19\n", 50000), repeat("[2;3,1,4]\n", 50000));
 }
 
 TEST(Cfexpand, AnswersWhileInputStaysOpen)

@@ -29,21 +29,7 @@ std::vector<Program> programs = {
     {"racewin", RACEWIN_PATH, "9\n", "Vemo wins.\n", ""},
 };
 
-std::string repeat(const std::string &s, int times)
-{
-	std::string r;
-	while (times-- > 0)
-		r += s;
-	return r;
-}
 
-Outcome shell(const std::string &script, const std::vector<std::string> &args,
-              const std::string &input = "")
-{
-	std::vector<std::string> all = {"-c", script};
-	all.insert(all.end(), args.begin(), args.end());
-	return run("/bin/sh", input, 20s, {}, all);
-}
 
 TEST(CommandLine, ArgumentsAreAnsweredOrRefused)
 {

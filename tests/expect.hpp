@@ -20,6 +20,25 @@ struct Case {
 	int status = 0;
 };
 
+// s, times over.
+inline std::string repeat(const std::string &s, int times)
+{
+	std::string r;
+	while (times-- > 0)
+		r += s;
+	return r;
+}
+
+// Runs a shell script with args as $0, $1, ...: for what a test must do
+// the way a shell user does (redirections, { ...; cat; } < file).
+inline Outcome shell(const std::string &script, const std::vector<std::string> &args,
+                     const std::string &input = "")
+{
+	std::vector<std::string> all = {"-c", script};
+	all.insert(all.end(), args.begin(), args.end());
+	return run("/bin/sh", input, 20s, {}, all);
+}
+
 // The two outputs are the same; where they differ, says where, with a
 // little of each around it. gtest's own line-by-line difference of two
 // large outputs takes minutes.

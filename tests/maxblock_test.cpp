@@ -161,12 +161,8 @@ TEST(Maxblock, CountRowsAndLineEndsAcrossABlockEnd)
 
 TEST(Maxblock, LargeInputInLargeWrites)
 {
-	std::string input = "100000\n", output;
-	for (int i = 0; i < 100000; i++) {
-		input += "\n1\n";
-		output += i ? "\n1\n" : "1\n";
-	}
-	expect_large_writes(program, input, output);
+	expect_large_writes(program, "100000\n" + repeat("\n1\n", 100000),
+	                    repeat("1\n\n", 99999) + "1\n");
 }
 
 TEST(Maxblock, AnswersWhileInputStaysOpen)
@@ -331,20 +327,6 @@ TEST(Maxblock, AnyInputEndsInAnswersOrOneDiagnostic)
 	}
 }
 
-std::string repeat(const std::string &s, int times)
-{
-	std::string r;
-	while (times-- > 0)
-		r += s;
-	return r;
-}
-
-Outcome shell(const std::string &script, const std::vector<std::string> &args)
-{
-	std::vector<std::string> all = {"-c", script};
-	all.insert(all.end(), args.begin(), args.end());
-	return run("/bin/sh", "", 20s, {}, all);
-}
 
 // At its normal end maxblock gives back what it read past its last case,
 // so that the next reader of the same file starts there.

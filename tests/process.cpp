@@ -74,7 +74,7 @@ int open_terminal(int *slave)
 TempFile::TempFile(const std::string &bytes)
 {
 	const char *dir = getenv("TMPDIR");
-	std::string name = std::string(dir && *dir ? dir : "/tmp") + "/filters-test-XXXXXX";
+	std::string name = std::string(dir && *dir ? dir : "/tmp") + "/casefilters-test-XXXXXX";
 	int fd = mkstemp(name.data());
 	check(fd >= 0, "mkstemp");
 	path = name;

@@ -130,12 +130,7 @@ TEST(Racewin, ReadsOfDecreasingLength)
 // before the program reads again.
 TEST(Racewin, OutputOfManyBuffersFromOneBlock)
 {
-	std::string input, output;
-	for (int i = 0; i < 40000; i++) {
-		input += "0\n";
-		output += kruda;
-	}
-	expect_cases(program, {{input, output}}, true);
+	expect_cases(program, {{repeat("0\n", 40000), repeat(kruda, 40000)}}, true);
 }
 
 // Targets "9" and spaces, all on line 1.
@@ -161,12 +156,7 @@ TEST(Racewin, TokensAndLineEndsAcrossABlockEnd)
 
 TEST(Racewin, LargeInputInLargeWrites)
 {
-	std::string input, output;
-	for (int i = 0; i < 100000; i++) {
-		input += "9\n";
-		output += vemo;
-	}
-	expect_large_writes(program, input, output);
+	expect_large_writes(program, repeat("9\n", 100000), repeat(vemo, 100000));
 }
 
 TEST(Racewin, AnswersWhileInputStaysOpen)
