@@ -147,6 +147,8 @@ for p in "${programs[@]}"; do
 	placed "$p" "${compiler[$p]}" "${cflags[$p]}" "${lflags[$p]}" "$top/$p/$p.cpp"
 done
 
+# The plain maxblock's speed hangs on its placement as well: its sweep too.
+placed maxblock_scanf.O3 cc -O3 "" "$top/bench/maxblock_scanf.c"
 cc -O2 -o generate "$top/bench/generate.c"
 cc -O3 -o cfexpand_floor "$top/bench/cfexpand_floor.c"
 # shellcheck disable=SC2086
@@ -205,6 +207,11 @@ for pair in cfexpand:cfexpand racewin:racewin maxblock:maxblock-full maxblock:ma
 		"./$b" <"$input.in" | cmp -s - expected.out ||
 			{ echo "$0: $b differs from $p on $input.in" >&2; exit 1; }
 	done
+done
+"./maxblock.built" <maxblock-full.in >expected.out
+for n in "${placements[@]}"; do
+	"./maxblock_scanf.O3.p$n" <maxblock-full.in | cmp -s - expected.out ||
+		{ echo "$0: maxblock_scanf.O3.p$n differs from maxblock" >&2; exit 1; }
 done
 # The floor's sum of quotients is that of cfexpand's output.
 expected_sum=$(./cfexpand.built <cfexpand.in | tr -c '0-9\n' ' ' |
@@ -316,6 +323,19 @@ bench maxblock maxblock-full seconds "$(head -n 1 maxblock-full.in) full 50x50 g
 	"maxblock.reference:1 maxblock_scanf.O3:1.2 maxblock_scanf.release:1.2"
 bench maxblock maxblock-small seconds "$((100000 / scale)) grids of side 1 to 6" \
 	"maxblock.reference:1 maxblock_scanf.O3:1.5 maxblock_scanf.release:1.5"
+
+# The plain maxblock at the same placements, for the sweep table.
+# shellcheck disable=SC2046
+time_group seconds maxblock-full maxblock_scanf.O3 $(printf 'maxblock_scanf.O3.p%s\n' "${placements[@]}")
+row="| maxblock_scanf, -O3 | $(head -n 1 maxblock-full.in) full 50x50 grids | file |"
+fastest=1e9 slowest=0
+for n in "${placements[@]}"; do
+	t=${medians[maxblock_scanf.O3.p$n]}
+	row+=" $t |"
+	fastest=$(awk -v a="$t" -v b="$fastest" 'BEGIN { print (a < b ? a : b) }')
+	slowest=$(awk -v a="$t" -v b="$slowest" 'BEGIN { print (a > b ? a : b) }')
+done
+echo "$row ${medians[maxblock_scanf.O3]} | $(ratio "$slowest" "$fastest")x |" >>"$sweep"
 
 # The floor: cfexpand's time (its slowest placement, from the file) within
 # 1.35 times that of its divisions alone.

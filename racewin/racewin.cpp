@@ -378,7 +378,11 @@ int main(int argc, char **argv)
 	}
 	confine();
 
-	static const char vemo[] = "Vemo wins.\n", kruda[] = "Kruda wins.\n";
+	// Each answer in 12 bytes, the length of the longer, so that one copy of
+	// a fixed size stores either; the byte after Vemo's shorter line is
+	// overwritten by whatever follows it.
+	static const char vemo[13] = "Vemo wins.\n", kruda[13] = "Kruda wins.\n";
+	const size_t longer = sizeof kruda - 1;
 	uint32_t n;
 	uint64_t at;
 	while (number(&n, &at)) {
@@ -394,10 +398,9 @@ int main(int argc, char **argv)
 				vemomoved = true;
 			}
 		}
-		if (vemomoved)
-			putstr(vemo, sizeof vemo - 1);
-		else
-			putstr(kruda, sizeof kruda - 1);
+		reserve(longer);
+		memcpy(outpos, vemomoved ? vemo : kruda, longer);
+		outpos += longer - vemomoved;
 	}
 	finish();
 }
