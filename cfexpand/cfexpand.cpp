@@ -378,21 +378,27 @@ const char digitpairs[] =
     "41424344454647484950515253545556575859606162636465666768697071727374757677787980"
     "81828384858687888990919293949596979899";
 
-// Stores v where reserve() has made room. Below 100 (most terms) nothing
-// branches on the digits: a mispredicted branch would hold up the next
-// division.
-inline void putnum(uint32_t v)
+// Any number, digit by digit: the rare term of 100 or more.
+void putlong(uint32_t v)
 {
-	if (v < 100) {
-		memcpy(outpos, digitpairs + 2 * v, 2);
-		outpos += 1 + (v >= 10);
-		return;
-	}
 	char digits[10], *p = digits + sizeof digits;
 	do
 		*--p = char('0' + v % 10);
 	while (v /= 10);
 	putstr(p, size_t(digits + sizeof digits - p));
+}
+
+// Stores v where reserve() has made room. Below 100 (most terms) nothing
+// branches on the digits: a mispredicted branch would hold up the next
+// division.
+inline void putnum(uint32_t v)
+{
+	if (v >= 100) {
+		putlong(v);
+		return;
+	}
+	memcpy(outpos, digitpairs + 2 * v, 2);
+	outpos += 1 + (v >= 10);
 }
 
 }  // namespace
