@@ -365,12 +365,6 @@ bool number(uint32_t *v, uint64_t *at)
 // commas, "]\n".
 const size_t longestline = 114;
 
-// Stores c where reserve() has made room.
-inline void put(char c)
-{
-	*outpos++ = c;
-}
-
 // Two digits an entry; below 10 one digit and a filler byte, which the
 // separator stored after every number overwrites.
 const char digitpairs[] =
@@ -388,17 +382,18 @@ void putlong(uint32_t v)
 	putstr(p, size_t(digits + sizeof digits - p));
 }
 
-// Stores v where reserve() has made room. Below 100 (most terms) nothing
-// branches on the digits: a mispredicted branch would hold up the next
-// division.
-inline void putnum(uint32_t v)
+// Stores v at o, where reserve() has made room, and returns where it ends.
+// Below 100 (most terms) nothing branches on the digits: a mispredicted
+// branch would hold up the next division.
+inline char *putnum(char *o, uint32_t v)
 {
 	if (v >= 100) {
+		outpos = o;
 		putlong(v);
-		return;
+		return outpos;
 	}
-	memcpy(outpos, digitpairs + 2 * v, 2);
-	outpos += 1 + (v >= 10);
+	memcpy(o, digitpairs + 2 * v, 2);
+	return o + 1 + (v >= 10);
 }
 
 }  // namespace
@@ -431,27 +426,32 @@ int main(int argc, char **argv)
 		// "[a0]"; in lowest terms the step after remainder 1 yields the
 		// old denominator as the closing quotient.
 		reserve(longestline + 1);  // and the filler after the last number
+		// Stored through a local pointer: a byte stored through outpos could,
+		// for all the compiler knows, change outpos, so it would reload it.
+		char *o = outpos;
 		uint32_t q = n / d;
 		n %= d;
-		put('[');
-		putnum(q);
+		*o++ = '[';
+		o = putnum(o, q);
 		if (n == 0) {
-			put(']');
-			put('\n');
+			*o++ = ']';
+			*o++ = '\n';
+			outpos = o;
 			continue;
 		}
-		put(';');
+		*o++ = ';';
 		for (;;) {
 			uint32_t r = d % n;
-			putnum(d / n);
+			o = putnum(o, d / n);
 			if (r == 0)
 				break;
-			put(',');
+			*o++ = ',';
 			d = n;
 			n = r;
 		}
-		put(']');
-		put('\n');
+		*o++ = ']';
+		*o++ = '\n';
+		outpos = o;
 	}
 	finish();
 }
