@@ -168,24 +168,27 @@ TEST(Cfexpand, TokensAndLineEndsAcrossABlockEnd)
 	});
 }
 
-// The longest expansion in 32 bits, begun at every byte of its length
-// before the end of the output buffer; lines of 92, 4 and 5 bytes before it.
+// Lines begun at every byte of their length before the end of the output
+// buffer: the longest expansion in 32 bits, of one-digit terms, and one
+// that ends in a ten-digit term. Lines of 92, 4 and 5 bytes before them.
 TEST(Cfexpand, AnswerAcrossTheEndOfTheOutputBuffer)
 {
 	const Case longest = {"2971215073 1836311903\n", "[1;" + repeat("1,", 43) + "2]\n"};
+	const Case widest = {"4294967294 4294967295\n", "[0;1,4294967294]\n"};
 	const Case four = {"5 1\n", "[5]\n"}, five = {"10 1\n", "[10]\n"};
 	std::vector<Case> cases;
-	for (size_t before = 1; before < longest.out.size(); before++) {
-		const size_t size = 65536 - before;
-		const size_t longs = (size - 200) / longest.out.size();
-		const size_t rest = size - longs * longest.out.size();
-		const size_t fours = rest * 4 % 5; // then rest - 4 * fours is a multiple of 5
-		Case head{repeat(longest.input, int(longs)), repeat(longest.out, int(longs))};
-		head.input += repeat(four.input, int(fours)) + repeat(five.input, int((rest - 4 * fours) / 5));
-		head.out += repeat(four.out, int(fours)) + repeat(five.out, int((rest - 4 * fours) / 5));
-		cases.push_back(across_the_output_buffer_end(
-		    head, before, {longest.input + "43 19\n", longest.out + "[2;3,1,4]\n"}));
-	}
+	for (const Case *across : {&longest, &widest})
+		for (size_t before = 1; before < across->out.size(); before++) {
+			const size_t size = 65536 - before;
+			const int longs = int((size - 200) / longest.out.size());
+			const size_t rest = size - size_t(longs) * longest.out.size();
+			const int fours = int(rest * 4 % 5), fives = int(rest - 4 * size_t(fours)) / 5;
+			const Case head = {
+			    repeat(longest.input, longs) + repeat(four.input, fours) + repeat(five.input, fives),
+			    repeat(longest.out, longs) + repeat(four.out, fours) + repeat(five.out, fives)};
+			cases.push_back(across_the_output_buffer_end(
+			    head, before, {across->input + "43 19\n", across->out + "[2;3,1,4]\n"}));
+		}
 	expect_cases(program, cases, true);
 }
 

@@ -62,16 +62,20 @@ extract() {
 		done || status=1
 	done
 	# Each copy against the first one found, as a diff that shows what to
-	# copy; its line numbers count from the region's first line.
+	# copy.
 	first=
 	for p in "$@"; do
 		if [ ! -f "$tmp/$region/$p.cpp" ]; then
 			continue
 		elif [ -z "$first" ]; then
 			first=$p
-		elif ! (cd "$tmp/$region" && diff -u "$first.cpp" "$p.cpp"); then
-			complain "The $marker of $first/$first.cpp and of $p/$p.cpp differ (above, - is $first's, + is $p's):" \
-				"bring the change to every copy."
+		elif ! diff -u "$tmp/$region/$first.cpp" "$tmp/$region/$p.cpp" >"$tmp/diff"; then
+			sed "1c\\
+--- $first/$first.cpp, $marker
+2c\\
++++ $p/$p.cpp, $marker" "$tmp/diff"
+			complain "The $marker of $first/$first.cpp and of $p/$p.cpp differ (above, - is $first's, + is $p's;" \
+				"line 1 is the first after the begin marker): bring the change to every copy."
 		fi
 	done
 }
