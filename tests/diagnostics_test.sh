@@ -43,10 +43,10 @@ while read -r call; do
 		;;
 	esac
 	case "$call" in
-	badinput*) printf '%s: line L: %s\n' "$program" "$what" ;;
-	ioerror*) printf '%s: %s error: reason\n' "$program" "$what" ;;
+	badinput*) printf '%s: line L: %s\n' "$program" "$what" >>"$tmp/messages" ;;
+	ioerror*) printf '%s: %s error: reason\n' "$program" "$what" >>"$tmp/messages" ;;
 	esac
-done <"$tmp/calls" >"$tmp/messages"
+done <"$tmp/calls"
 
 # A usage error comes from the layer, the same for any argument: what the
 # program writes is its message.
