@@ -13,7 +13,7 @@ trap 'rm -rf "$tmp"' EXIT
 # What may differ, one line each: the program, the region, and a text; the
 # one line of that program's copy that holds the text is left out of the
 # comparison. maxblock alone gives back what it read past its last case,
-# with lseek(2), so its filter allows one call more.
+# with lseek(2), so its filter alone allows that call.
 allowed() {
 	cat <<'EOF'
 maxblock layer ALLOW(__NR_lseek)
@@ -26,9 +26,9 @@ complain() {
 	status=1
 }
 
-# extract REGION MARKER PROGRAM...: each program's copy of the region into
-# $tmp/REGION/PROGRAM.cpp, less its allowed lines.
-extract() {
+# compare REGION MARKER PROGRAM...: each program's copy of the region into
+# $tmp/REGION/PROGRAM.cpp, less its allowed lines, and the copies compared.
+compare() {
 	region=$1 marker=$2
 	shift 2
 	mkdir "$tmp/$region"
@@ -38,7 +38,7 @@ extract() {
 		nb=$(grep -cxF -- "$b" "$file" || true)
 		ne=$(grep -cxF -- "$e" "$file" || true)
 		if [ "$nb" != 1 ] || [ "$ne" != 1 ]; then
-			complain "$p/$p.cpp: the line '$b' stands there ${nb:-0} times and '$e' ${ne:-0} times, where each must stand once"
+			complain "$p/$p.cpp has the line '$b' ${nb:-0} times and '$e' ${ne:-0} times: each must stand there once"
 			continue
 		fi
 		begin=$(grep -nxF -- "$b" "$file" | cut -d: -f1)
@@ -80,8 +80,8 @@ extract() {
 	done
 }
 
-extract layer "shared layer" cfexpand maxblock racewin
-extract reader "shared number reader" cfexpand racewin
+compare layer "shared layer" cfexpand maxblock racewin
+compare reader "shared number reader" cfexpand racewin
 if [ "$status" = 0 ]; then
 	echo "the copies of the shared layer and of the number reader are alike"
 fi
