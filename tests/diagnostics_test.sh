@@ -34,14 +34,11 @@ fi
 status=0
 while read -r call; do
 	what=$(printf '%s\n' "$call" | sed -n 's/.*"\([^"]*\)")$/\1/p')
-	case "$call" in
-	*'"'*) ;;
-	*)
+	if [ -z "$what" ]; then
 		echo "$source: $call: a message that is not a string literal, which this check cannot see"
 		status=1
 		continue
-		;;
-	esac
+	fi
 	case "$call" in
 	badinput*) printf '%s: line L: %s\n' "$program" "$what" >>"$tmp/messages" ;;
 	ioerror*) printf '%s: %s error: reason\n' "$program" "$what" >>"$tmp/messages" ;;
