@@ -382,7 +382,7 @@ TEST(Sandbox, TracedCallsStayWithinTheSet)
 				GTEST_SKIP() << "strace cannot trace here: " << o.err;
 			EXPECT_NE(o.status, 128 + SIGSYS);
 			for (const std::string &name : names)
-				EXPECT_NE(std::find(p.calls.begin(), p.calls.end(), name), p.calls.end()) << name;
+				EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), name), 1) << "outside the set: " << name;
 		}
 	}
 }
