@@ -239,7 +239,8 @@ TEST(Sandbox, LineBufferedStandardErrorKeepsTheDiagnostic)
 			std::string what, input;
 			Streams streams;
 		};
-		std::vector<Failure> failures = {{"fault", p.faults[0], {}}, {"read error", "", stdin_file("/")}};
+		std::vector<Failure> failures = {{"fault", p.faults[0], {}},
+		                                 {"read error", "", stdin_file("/")}};
 		if (access("/dev/full", W_OK) == 0)
 			failures.push_back({"write error", p.input, stdout_file("/dev/full")});
 		for (const std::string modes : {"-eL", "-oL -eL"})
@@ -287,10 +288,13 @@ TEST(Sandbox, ACallThroughThe32BitEntryIsKilled)
 	const std::string gdb = on_path("gdb");
 	if (gdb.empty())
 		GTEST_SKIP() << "gdb is not installed: the probe needs it";
-	const std::string preloaded = "LD_PRELOAD=$0 exec \"$1\" \"$2\"";
+	auto preloaded = [](const std::string &program) {
+		return std::vector<std::string>{"-c", "LD_PRELOAD=$0 exec \"$1\" \"$2\"", INT80_PATH,
+		                                NONBLOCKING_PATH, program};
+	};
 	for (const Program &p : programs) {
 		SCOPED_TRACE(p.name);
-		Child unconfined = waiting(p, "/bin/sh", {"-c", preloaded, INT80_PATH, NONBLOCKING_PATH, p.unconfined});
+		Child unconfined = waiting(p, "/bin/sh", preloaded(p.unconfined));
 		Outcome o = probe(gdb, unconfined.pid, "int80(3, -1, 0, 0)");
 		if (o.out.find("ptrace:") != std::string::npos || o.err.find("ptrace:") != std::string::npos) {
 			finish(unconfined, 0ms);
@@ -303,7 +307,7 @@ TEST(Sandbox, ACallThroughThe32BitEntryIsKilled)
 		complete(unconfined, p);
 
 		// Confined, the same number through the native entry returns ...
-		Child native = waiting(p, "/bin/sh", {"-c", preloaded, INT80_PATH, NONBLOCKING_PATH, p.confined});
+		Child native = waiting(p, "/bin/sh", preloaded(p.confined));
 		probe(gdb, native.pid, "syscall(3, -1)");
 		if (exited(native.pid)) {
 			ADD_FAILURE() << "killed by the native call, or by the debugger's attaching: status "
@@ -312,38 +316,37 @@ TEST(Sandbox, ACallThroughThe32BitEntryIsKilled)
 		}
 		complete(native, p);
 		// ... and through the 32-bit one kills the program.
-		Child c = waiting(p, "/bin/sh", {"-c", preloaded, INT80_PATH, NONBLOCKING_PATH, p.confined});
+		Child c = waiting(p, "/bin/sh", preloaded(p.confined));
 		probe(gdb, c.pid, "int80(3, -1, 0, 0)");
 		EXPECT_EQ(finish(c, 5s), 128 + SIGSYS);
 	}
 }
 
-// The system calls named in a trace after the filter is installed, one
-// for each call made; "" when the trace shows no filter.
-std::vector<std::string> calls_after_the_filter(const std::string &path)
+// What strace -f -o wrote: whether it traced at all, whether the filter
+// was installed, and each call made after it by name (a signal or the end
+// of the process as strace shows it).
+struct Trace {
+	bool traced = false, confined = false;
+	std::vector<std::string> calls;
+};
+
+Trace read_trace(const std::string &path)
 {
-	std::ifstream trace(path);
-	std::vector<std::string> names;
-	bool confined = false;
-	for (std::string line; std::getline(trace, line);) {
-		// -f puts the process id first once there are two processes.
+	std::ifstream file(path);
+	Trace t;
+	for (std::string line; std::getline(file, line);) {
+		t.traced = true;
+		// The id of the process each line is about comes first.
 		line.erase(0, std::min(line.find_first_not_of("0123456789 "), line.size()));
-		if (!confined) {
-			confined = line.find("PR_SET_SECCOMP") != std::string::npos ||
-			           line.rfind("seccomp(", 0) == 0;
-			continue;
-		}
-		if (line.rfind("<... ", 0) == 0)  // the end of a call shown before
-			continue;
-		if (line.rfind("---", 0) == 0 || line.rfind("+++", 0) == 0) {
-			names.push_back(line);  // a signal, or the end of the process
-			continue;
-		}
-		names.push_back(line.substr(0, line.find('(')));
+		if (!t.confined)
+			t.confined = line.find("PR_SET_SECCOMP") != std::string::npos ||
+			             line.rfind("seccomp(", 0) == 0;
+		else if (line.rfind("---", 0) == 0 || line.rfind("+++", 0) == 0)
+			t.calls.push_back(line);
+		else if (line.rfind("<... ", 0) != 0) // not the end of a call shown before
+			t.calls.push_back(line.substr(0, line.find('(')));
 	}
-	if (!confined)
-		names.push_back("");
-	return names;
+	return t;
 }
 
 // Traced, each program makes no call outside its set after the filter is
@@ -372,17 +375,18 @@ TEST(Sandbox, TracedCallsStayWithinTheSet)
 			paths.push_back({"fault " + testing::PrintToString(fault), fault, {}, {}});
 		for (const Path &path : paths) {
 			SCOPED_TRACE(p.name + ", " + path.what);
-			TempFile trace("");
-			std::vector<std::string> args = {"-f", "-qq", "-o", trace.path};
+			TempFile file("");
+			std::vector<std::string> args = {"-f", "-qq", "-o", file.path};
 			args.insert(args.end(), path.before.begin(), path.before.end());
 			args.push_back(p.confined);
 			Outcome o = run(strace, path.input, 20s, path.streams, args);
-			std::vector<std::string> names = calls_after_the_filter(trace.path);
-			if (o.err.find("ptrace") != std::string::npos || names == std::vector<std::string>{""})
+			Trace t = read_trace(file.path);
+			if (!t.traced)
 				GTEST_SKIP() << "strace cannot trace here: " << o.err;
+			EXPECT_TRUE(t.confined) << "no filter installed";
 			EXPECT_NE(o.status, 128 + SIGSYS);
-			for (const std::string &name : names)
-				EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), name), 1) << "outside the set: " << name;
+			for (const std::string &call : t.calls)
+				EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), call), 1) << "outside the set: " << call;
 		}
 	}
 }
