@@ -323,8 +323,8 @@ inline int eightdigits(const char *p, uint64_t *value)
 }
 
 // Reads one unsigned 32-bit number into *v and the line it stands on into
-// *at; returns false when the input ends first.
-bool number(uint32_t *v, uint64_t *at)
+// *at, byte by byte where need be; returns false when the input ends first.
+bool bytewise(uint32_t *v, uint64_t *at)
 {
 	static const uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 	int c;
@@ -357,6 +357,38 @@ bool number(uint32_t *v, uint64_t *at)
 	line += c == '\n';
 	*v = uint32_t(x);
 	return true;
+}
+
+// Reads one unsigned 32-bit number into *v and the line it stands on into
+// *at; returns false when the input ends first. A token wholly inside the
+// buffer, digits and the byte after them, is taken here on local copies
+// of the position and the line, stored once; everything else (a token
+// near the buffer's end, the end of input, every fault) is left to
+// bytewise(), from the token's first byte.
+inline bool number(uint32_t *v, uint64_t *at)
+{
+	const char *p = inpos, *end = inend;
+	uint64_t ln = line;
+	while (p < end && space(static_cast<unsigned char>(*p)))
+		ln += *p++ == '\n';
+	if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && end - p > 16) {
+		uint64_t x;
+		int k = eightdigits(p, &x);
+		// Past eight, a number in range has two digits more, bar leading zeros.
+		if (k == 8)
+			while (k < 16 && unsigned(p[k] - '0') < 10)
+				x = x * 10 + unsigned(p[k++] - '0');
+		if (k > 0 && k < 16 && x <= UINT32_MAX && space(static_cast<unsigned char>(p[k]))) {
+			*at = ln;
+			line = ln + (p[k] == '\n');
+			inpos = p + k + 1;
+			*v = uint32_t(x);
+			return true;
+		}
+	}
+	inpos = p;
+	line = ln;
+	return bytewise(v, at);
 }
 // === shared number reader: end ===
 
