@@ -104,23 +104,31 @@ TEST(Racewin, HighBytesAreFaultsNotEndOfInput)
 
 // The reader takes up to eight digits at a time where eight bytes are left
 // in its buffer: numbers of every length, each followed by white space or
-// by a byte next to the digits' range, with more input after them.
+// by a byte next to the digits' range, with more input after them. The
+// input's first token is read as its block arrives, a later one from
+// within the buffer: each number is tried as both.
 TEST(Racewin, DigitsAndTheByteAfterThemWithInputToFollow)
 {
 	const std::string rest = " 9 9 9 9 9\n";
-	const std::string bad = "racewin: line 1: not an unsigned decimal number";
-	const std::string big = "racewin: line 1: number greater than 4294967295";
+	const std::string bad = "not an unsigned decimal number";
+	const std::string big = "number greater than 4294967295";
 	std::vector<Case> cases;
 	for (std::string digits : {"0", "7", "10", "99", "325", "5832", "52489", "104976", "1889569",
 	                           "34012224", "306110017", "4294967295", "4294967296", "9999999999",
 	                           "42949672950", "00000000004294967295", "0000000000000000"}) {
 		uint64_t value = std::stoull(digits);
-		for (char space : {' ', '\n', '\t', '\r'})
-			cases.push_back(value <= UINT32_MAX
-			                    ? Case{digits + space + rest, winner(uint32_t(value)) + repeat(vemo, 5)}
-			                    : fault(digits + space + rest, "", big));
-		for (char other : {'/', ':', '\0', 'a', '\x80', '\xff'})
-			cases.push_back(fault(digits + other + rest, "", value <= UINT32_MAX ? bad : big));
+		for (bool first : {true, false}) {
+			const std::string before = first ? "" : "9\n", answered = first ? "" : vemo;
+			const std::string at = first ? "racewin: line 1: " : "racewin: line 2: ";
+			for (char space : {' ', '\n', '\t', '\r'})
+				cases.push_back(value <= UINT32_MAX
+				                    ? Case{before + digits + space + rest,
+				                           answered + winner(uint32_t(value)) + repeat(vemo, 5)}
+				                    : fault(before + digits + space + rest, answered, at + big));
+			for (char other : {'/', ':', '\0', 'a', '\x80', '\xff'})
+				cases.push_back(fault(before + digits + other + rest, answered,
+				                      at + (value <= UINT32_MAX ? bad : big)));
+		}
 	}
 	expect_cases(program, cases);
 }
