@@ -371,14 +371,16 @@ inline bool number(uint32_t *v, uint64_t *at)
 	uint64_t ln = line;
 	while (p < end && space(static_cast<unsigned char>(*p)))
 		ln += *p++ == '\n';
-	if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && end - p > 16) {
+	if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && end - p > 10) {
 		uint64_t x;
 		int k = eightdigits(p, &x);
-		// Past eight, a number in range has two digits more, bar leading zeros.
+		// Past eight, a number in range has two digits more at most; a longer
+		// one (leading zeros, or too big) is left to bytewise().
 		if (k == 8)
-			while (k < 16 && unsigned(p[k] - '0') < 10)
+			while (k < 10 && unsigned(p[k] - '0') < 10)
 				x = x * 10 + unsigned(p[k++] - '0');
-		if (k > 0 && k < 16 && x <= UINT32_MAX && space(static_cast<unsigned char>(p[k]))) {
+		// No digit at all (k == 0) leaves p[0], which is no space, to bytewise().
+		if (x <= UINT32_MAX && space(static_cast<unsigned char>(p[k]))) {
 			*at = ln;
 			line = ln + (p[k] == '\n');
 			inpos = p + k + 1;
