@@ -155,7 +155,7 @@ TEST(Descriptors, NonBlockingInputAndOutputLoseNothing)
 		Child c = start(NONBLOCKING_PATH, {}, {path});
 		std::string out = trickle(c, input);
 		std::string err = receive(c.err, 1000, 100ms);
-		EXPECT_EQ(finish(c, 5s), 0) << path << " " << err;
+		EXPECT_EQ(reap(c, 5s), 0) << path << " " << err;
 		EXPECT_EQ(err, "") << path;
 		EXPECT_TRUE(same_bytes(out, expected.out)) << path;
 	}

@@ -64,7 +64,7 @@ void complete(Child &c, const Program &p)
 {
 	send(c, p.last);
 	EXPECT_EQ(receive(c.out, p.lastanswer.size(), 5s), p.lastanswer) << p.name;
-	EXPECT_EQ(finish(c, 5s), 0) << p.name;
+	EXPECT_EQ(reap(c, 5s), 0) << p.name;
 }
 
 // Why the programs run unconfined here, or "" when they confine themselves:
@@ -151,7 +151,7 @@ TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 			Outcome o = probe(gdb, free.pid, call);
 			if (o.out.find("ptrace:") != std::string::npos ||
 			    o.err.find("ptrace:") != std::string::npos) {
-				finish(free, 0ms);
+				reap(free, 0ms);
 				GTEST_SKIP() << "gdb cannot attach here: " << o.err;
 			}
 			// Unconfined, the call returns and the program goes on answering.
@@ -159,7 +159,7 @@ TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 
 			Child c = waiting(p, p.confined);
 			probe(gdb, c.pid, call);
-			EXPECT_EQ(finish(c, 5s), 128 + SIGSYS);
+			EXPECT_EQ(reap(c, 5s), 128 + SIGSYS);
 		}
 }
 
