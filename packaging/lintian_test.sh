@@ -1,7 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Builds the .deb with cpack and runs lintian on it: any error, warning or
-# hardening tag fails. Without lintian the test is skipped (status 77).
+# hardening tag fails, but for hardening-no-fortify-functions, which
+# lintian reports as information where a compiler (clang, for one) found
+# nothing to fortify. Without lintian the test is skipped (status 77).
 #   lintian_test.sh BUILD_DIR
 set -eu
 build=$1
@@ -23,7 +25,7 @@ if [ "$status" -gt 1 ]; then
 	echo "lintian failed with status $status"
 	exit 1
 fi
-if grep -Eq '^[EW]: |hardening' "$tmp/tags"; then
+if grep -E '^[EW]: |hardening' "$tmp/tags" | grep -vq 'hardening-no-fortify-functions'; then
 	echo "lintian: errors, warnings or hardening tags on $(basename "$1")"
 	exit 1
 fi
