@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 // cfexpand: for each pair of unsigned 32-bit numbers n d on standard input,
 // write the continued fraction of n/d as one line "[a0;a1,...,ak]".
+#define PROGRAM "cfexpand"  // the one place the program names itself
+
+// === shared layer: begin ===
+// Reading, writing, the command line and the confinement: the same in all
+// three programs, and kept so by a test that compares the copies. Change
+// one copy, then copy it into the other two.
 #include <cerrno>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdio>  // snprintf alone: no stdio stream is used
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -32,31 +37,13 @@
 
 namespace {
 
-const char help[] =
-    "Usage: cfexpand < FILE\n"
-    "Read pairs of unsigned decimal numbers N D (0 to 4294967295) from standard\n"
-    "input and write the continued fraction of each N/D on standard output, one\n"
-    "line \"[a0;a1,...,ak]\" per pair.\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 when the input is used up, 1 for a fault in the input or a\n"
-    "failed read or write (one line on standard error), 2 for a usage error.\n"
-    "Manual page: man 1 cfexpand\n";
-const char version[] = "cfexpand (" PACKAGE ") " VERSION "\n";
+const char version[] = PROGRAM " (" PACKAGE ") " VERSION "\n";
 
 char inbuf[1 << 16], outbuf[1 << 16];
 const char *inpos = inbuf, *inend = inbuf;
 char *outpos = outbuf;
 bool ateof;
 uint64_t line = 1;  // line of the next byte to be read
-
-[[noreturn]] void failed(const char *what)
-{
-	fprintf(stderr, "cfexpand: %s error: %s\n", what, strerror(errno));
-	exit(1);
-}
 
 // A descriptor left non-blocking by whoever set up the pipe or terminal
 // says EAGAIN where a blocking one would wait: wait for it here instead.
@@ -67,40 +54,81 @@ void await(int fd, short events)
 		;
 }
 
+// Writes all len bytes, going on where a short write stopped; false, with
+// errno set, when the write fails.
+bool writeall(int fd, const char *p, size_t len)
+{
+	while (len > 0) {
+		ssize_t n = write(fd, p, len);
+		if (n >= 0) {
+			p += n;
+			len -= size_t(n);
+		} else if (errno == EAGAIN || errno == EWOULDBLOCK)
+			await(fd, POLLOUT);
+		else if (errno != EINTR)
+			return false;
+	}
+	return true;
+}
+
+// Every end of the program but the normal one: one message on standard
+// error, then _exit, since under the filter no library's exit handler
+// may run. If standard error fails too, the status still tells.
+[[noreturn]] void quit(int status, const char *message)
+{
+	writeall(STDERR_FILENO, message, strlen(message));
+	_exit(status);
+}
+
+// A read or write that failed. The text for errno comes from the C
+// library's table: strerror() may load a translation and allocate
+// memory, and so make calls that the filter does not allow.
+[[noreturn]] void ioerror(const char *what)
+{
+	int e = errno;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 32)
+	const char *text = strerrordesc_np(e);
+#else
+	const char *text = strerror(e);
+#endif
+	char message[160];
+	if (text)
+		snprintf(message, sizeof message, PROGRAM ": %s error: %s\n", what, text);
+	else
+		snprintf(message, sizeof message, PROGRAM ": %s error: Unknown error %d\n", what, e);
+	quit(1, message);
+}
+
 void flush()
 {
-	for (const char *p = outbuf; p < outpos;) {
-		ssize_t n = write(STDOUT_FILENO, p, size_t(outpos - p));
-		if (n >= 0)
-			p += n;
-		else if (errno == EAGAIN || errno == EWOULDBLOCK)
-			await(STDOUT_FILENO, POLLOUT);
-		else if (errno != EINTR)
-			failed("write");
-	}
+	if (!writeall(STDOUT_FILENO, outbuf, size_t(outpos - outbuf)))
+		ioerror("write");
 	outpos = outbuf;
 }
 
 // The normal end: everything written, and standard output closed, since
 // some file systems report a failed write only at close. A standard
 // output that was never open is no error when nothing was written to it.
-void finish()
+[[noreturn]] void finish()
 {
 	flush();
 	if (close(STDOUT_FILENO) != 0 && errno != EBADF)
-		failed("write");
+		ioerror("write");
+	_exit(0);
 }
 
-[[noreturn]] void fault(uint64_t at, const char *what)
+// A fault in the input: the answers before it, then where and what.
+[[noreturn]] void badinput(uint64_t at, const char *what)
 {
 	flush();
-	fprintf(stderr, "cfexpand: line %" PRIu64 ": %s\n", at, what);
-	exit(1);
+	char message[160];
+	snprintf(message, sizeof message, PROGRAM ": line %" PRIu64 ": %s\n", at, what);
+	quit(1, message);
 }
 
 // The line on which the input ended: a final newline ends the last line
-// rather than starting a new one.
-uint64_t lastline()
+// rather than starting a new one. (Not every program needs every helper.)
+[[maybe_unused]] uint64_t lastline()
 {
 	return line - (inend > inbuf && inend[-1] == '\n');
 }
@@ -116,7 +144,7 @@ int refill()
 		if (errno == EAGAIN || errno == EWOULDBLOCK)
 			await(STDIN_FILENO, POLLIN);
 		else if (errno != EINTR)
-			failed("read");
+			ioerror("read");
 	if (n == 0) {
 		ateof = true;  // keep the last block: lastline() looks at it
 		return EOF;
@@ -141,35 +169,7 @@ inline bool space(int c)
 	return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Reads one number into *v and the line it stands on into *at; returns
-// false when the input ends first.
-bool number(uint32_t *v, uint64_t *at)
-{
-	int c;
-	while ((c = nextbyte()) != EOF && space(c))
-		line += c == '\n';
-	if (c == EOF)
-		return false;
-	*at = line;
-	uint64_t x = 0;
-	do {
-		if (c < '0' || c > '9')
-			fault(*at, "not an unsigned decimal number");
-		x = x * 10 + unsigned(c - '0');
-		// The digits that follow within the buffer, without nextbyte()'s checks.
-		const char *p = inpos;
-		while (p < inend && x <= UINT32_MAX && unsigned(*p - '0') < 10)
-			x = x * 10 + unsigned(*p++ - '0');
-		inpos = p;
-		if (x > UINT32_MAX)
-			fault(*at, "number greater than 4294967295");
-	} while ((c = nextbyte()) != EOF && !space(c));
-	line += c == '\n';
-	*v = uint32_t(x);
-	return true;
-}
-
-void putch(char c)
+[[maybe_unused]] void putch(char c)
 {
 	if (outpos == outbuf + sizeof outbuf)
 		flush();
@@ -185,47 +185,75 @@ void putstr(const char *s, size_t len)
 	outpos += len;
 }
 
-void putnum(uint32_t v)
-{
-	char digits[10], *p = digits + sizeof digits;
-	do
-		*--p = char('0' + v % 10);
-	while (v /= 10);
-	putstr(p, size_t(digits + sizeof digits - p));
-}
+// What the command line asks for. Input comes from standard input alone,
+// so an operand or an unknown option is refused, not silently ignored.
+enum request { read_input, show_help, show_version, refuse };
 
-// Input comes from standard input alone, so an operand or an unknown
-// option is a usage error rather than something silently ignored.
-// Returns when the arguments ask for the input to be read.
-void arguments(int argc, char **argv)
+// On refuse, *unexpected is the first argument that cannot be taken:
+// after a known one, the next.
+request arguments(int argc, char **argv, const char **unexpected)
 {
 	if (argc < 2)
-		return;
+		return read_input;
 	bool endofoptions = strcmp(argv[1], "--") == 0;
 	bool helpasked = strcmp(argv[1], "--help") == 0;
 	bool versionasked = strcmp(argv[1], "--version") == 0;
 	if (argc == 2 && endofoptions)
-		return;
-	if (argc == 2 && (helpasked || versionasked)) {
-		const char *reply = helpasked ? help : version;
-		putstr(reply, strlen(reply));
-		finish();
-		exit(0);
-	}
-	// The first argument that cannot be taken: after a known one, the next.
-	const char *unexpected = endofoptions || helpasked || versionasked ? argv[2] : argv[1];
-	fprintf(stderr,
-	        "cfexpand: unexpected argument '%s'\n"
-	        "Usage: cfexpand < FILE (input is read from standard input); "
-	        "try 'cfexpand --help'.\n",
-	        unexpected);
-	exit(2);
+		return read_input;
+	if (argc == 2 && helpasked)
+		return show_help;
+	if (argc == 2 && versionasked)
+		return show_version;
+	*unexpected = endofoptions || helpasked || versionasked ? argv[2] : argv[1];
+	return refuse;
 }
 
-// From here on the program only reads, writes and ends: whatever a fault
-// in the parsing might do, it cannot open, map or start anything. The
-// architecture is checked first, so a call through another ABI is killed
-// too. Where the kernel refuses the filter the program runs unconfined.
+// The help or the version on standard output, and the normal end.
+[[noreturn]] void reply(const char *text)
+{
+	putstr(text, strlen(text));
+	finish();
+}
+
+// A refused argument, named as C would write it, so that no control or
+// other non-printable byte reaches the terminal; then how to run the
+// program. A long argument is cut, so that the message fits its buffer.
+[[noreturn]] void usage(const char *arg)
+{
+	const size_t shown = 256;
+	char quoted[4 * shown + 1], *q = quoted;
+	size_t i = 0;
+	for (; i < shown && arg[i] != '\0'; i++) {
+		unsigned char c = static_cast<unsigned char>(arg[i]);
+		const char *escape = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r"
+		                   : c == '\\' ? "\\\\" : c == '\'' ? "\\'" : nullptr;
+		if (escape) {
+			*q++ = escape[0];
+			*q++ = escape[1];
+		} else if (c >= ' ' && c < 0x7f) {
+			*q++ = char(c);
+		} else {
+			*q++ = '\\';
+			*q++ = char('0' + (c >> 6));
+			*q++ = char('0' + ((c >> 3) & 7));
+			*q++ = char('0' + (c & 7));
+		}
+	}
+	*q = '\0';
+	char message[sizeof quoted + 200];
+	snprintf(message, sizeof message,
+	         PROGRAM ": unexpected argument '%s'%s\n"
+	         "Usage: " PROGRAM " < FILE (input is read from standard input); "
+	         "try '" PROGRAM " --help'.\n",
+	         quoted, arg[i] != '\0' ? " (cut at 256 bytes)" : "");
+	quit(2, message);
+}
+
+// From here on the program only reads, writes, waits and ends: whatever a
+// fault in the parsing might do, it cannot open, map or start anything.
+// The architecture is checked first, so that a call through another ABI,
+// whose numbers mean other calls, is killed too. Where the kernel refuses
+// the filter the program runs unconfined.
 void confine()
 {
 #ifdef FILTER_ARCH
@@ -235,13 +263,12 @@ void confine()
 	    {BPF_JMP | BPF_JEQ | BPF_K, 1, 0, FILTER_ARCH},
 	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_KILL_PROCESS},
 	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, offsetof(seccomp_data, nr)},
-	    ALLOW(__NR_read),
-	    ALLOW(__NR_write),
-	    ALLOW(__NR_poll),  // non-blocking descriptors
-	    ALLOW(__NR_close), // standard output at the end
-	    ALLOW(__NR_exit_group),
-	    ALLOW(__NR_exit),
-	    ALLOW(__NR_rt_sigreturn),
+	    ALLOW(__NR_read),             // the input
+	    ALLOW(__NR_write),            // the answers, and the one diagnostic
+	    ALLOW(__NR_poll),             // waiting on a non-blocking descriptor
+	    ALLOW(__NR_restart_syscall),  // a poll resumed after a stop (Ctrl-Z, a debugger)
+	    ALLOW(__NR_close),            // standard output, checked at the end
+	    ALLOW(__NR_exit_group),       // _exit
 	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_KILL_PROCESS},
 	};
 #undef ALLOW
@@ -252,19 +279,86 @@ void confine()
 }
 
 }  // namespace
+// === shared layer: end ===
+
+namespace {
+
+const char help[] =
+    "Usage: " PROGRAM " < FILE\n"
+    "Read pairs of unsigned decimal numbers N D (0 to 4294967295) from standard\n"
+    "input and write the continued fraction of each N/D on standard output, one\n"
+    "line \"[a0;a1,...,ak]\" per pair.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the input is used up, 1 for a fault in the input or a\n"
+    "failed read or write (one line on standard error), 2 for a usage error.\n"
+    "Manual page: man 1 " PROGRAM "\n";
+
+// === shared number reader: begin ===
+// Reads one unsigned 32-bit number into *v and the line it stands on into
+// *at; returns false when the input ends first.
+bool number(uint32_t *v, uint64_t *at)
+{
+	int c;
+	while ((c = nextbyte()) != EOF && space(c))
+		line += c == '\n';
+	if (c == EOF)
+		return false;
+	*at = line;
+	uint64_t x = 0;
+	do {
+		if (c < '0' || c > '9')
+			badinput(*at, "not an unsigned decimal number");
+		x = x * 10 + unsigned(c - '0');
+		// The digits that follow within the buffer, without nextbyte()'s checks.
+		const char *p = inpos;
+		while (p < inend && x <= UINT32_MAX && unsigned(*p - '0') < 10)
+			x = x * 10 + unsigned(*p++ - '0');
+		inpos = p;
+		if (x > UINT32_MAX)
+			badinput(*at, "number greater than 4294967295");
+	} while ((c = nextbyte()) != EOF && !space(c));
+	line += c == '\n';
+	*v = uint32_t(x);
+	return true;
+}
+// === shared number reader: end ===
+
+void putnum(uint32_t v)
+{
+	char digits[10], *p = digits + sizeof digits;
+	do
+		*--p = char('0' + v % 10);
+	while (v /= 10);
+	putstr(p, size_t(digits + sizeof digits - p));
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
+	const char *unexpected = nullptr;
+	switch (arguments(argc, argv, &unexpected)) {
+	case show_help:
+		reply(help);
+	case show_version:
+		reply(version);
+	case refuse:
+		usage(unexpected);
+	case read_input:
+		break;
+	}
+	confine();
+
 	uint32_t n, d;
 	uint64_t at;
-
-	arguments(argc, argv);
-	confine();
 	while (number(&n, &at)) {
 		if (!number(&d, &at))
-			fault(lastline(), "numerator without a denominator");
+			badinput(lastline(), "numerator without a denominator");
 		if (d == 0)
-			fault(at, "denominator is 0");
+			badinput(at, "denominator is 0");
 		// Euclid's algorithm, one term per quotient. It stops when the
 		// remainder is 0, so a fraction not in lowest terms is expanded
 		// as its reduced value and a whole number gives the single term
@@ -293,5 +387,4 @@ int main(int argc, char **argv)
 		putch('\n');
 	}
 	finish();
-	return 0;
 }

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 // maxblock: for each square grid on standard input, write the area of the
 // largest rectangle whose cells are all filled (any character but '0').
+#define PROGRAM "maxblock"  // the one place the program names itself
+
+// === shared layer: begin ===
+// Reading, writing, the command line and the confinement: the same in all
+// three programs, and kept so by a test that compares the copies. Change
+// one copy, then copy it into the other two.
 #include <cerrno>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdio>  // snprintf alone: no stdio stream is used
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -30,38 +35,15 @@
 #define VERSION "unknown"
 #endif
 
-// The grid is never cleared: cells a grid's rows do not reach keep what
-// earlier rows and grids left there.
-int32_t mat[50][50];
-
 namespace {
 
-const char help[] =
-    "Usage: maxblock < FILE\n"
-    "Read a case count and that many square grids of characters from standard\n"
-    "input, each after an empty line, one row per line, and write for each grid\n"
-    "the area of its largest rectangle of filled cells (any character but '0')\n"
-    "on standard output, the answers separated by empty lines.\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 when every case is answered, 1 for a fault in the input or\n"
-    "a failed read or write (one line on standard error), 2 for a usage error.\n"
-    "Manual page: man 1 maxblock\n";
-const char version[] = "maxblock (" PACKAGE ") " VERSION "\n";
+const char version[] = PROGRAM " (" PACKAGE ") " VERSION "\n";
 
 char inbuf[1 << 16], outbuf[1 << 16];
 const char *inpos = inbuf, *inend = inbuf;
 char *outpos = outbuf;
 bool ateof;
 uint64_t line = 1;  // line of the next byte to be read
-
-[[noreturn]] void failed(const char *what)
-{
-	fprintf(stderr, "maxblock: %s error: %s\n", what, strerror(errno));
-	exit(1);
-}
 
 // A descriptor left non-blocking by whoever set up the pipe or terminal
 // says EAGAIN where a blocking one would wait: wait for it here instead.
@@ -72,40 +54,81 @@ void await(int fd, short events)
 		;
 }
 
+// Writes all len bytes, going on where a short write stopped; false, with
+// errno set, when the write fails.
+bool writeall(int fd, const char *p, size_t len)
+{
+	while (len > 0) {
+		ssize_t n = write(fd, p, len);
+		if (n >= 0) {
+			p += n;
+			len -= size_t(n);
+		} else if (errno == EAGAIN || errno == EWOULDBLOCK)
+			await(fd, POLLOUT);
+		else if (errno != EINTR)
+			return false;
+	}
+	return true;
+}
+
+// Every end of the program but the normal one: one message on standard
+// error, then _exit, since under the filter no library's exit handler
+// may run. If standard error fails too, the status still tells.
+[[noreturn]] void quit(int status, const char *message)
+{
+	writeall(STDERR_FILENO, message, strlen(message));
+	_exit(status);
+}
+
+// A read or write that failed. The text for errno comes from the C
+// library's table: strerror() may load a translation and allocate
+// memory, and so make calls that the filter does not allow.
+[[noreturn]] void ioerror(const char *what)
+{
+	int e = errno;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 32)
+	const char *text = strerrordesc_np(e);
+#else
+	const char *text = strerror(e);
+#endif
+	char message[160];
+	if (text)
+		snprintf(message, sizeof message, PROGRAM ": %s error: %s\n", what, text);
+	else
+		snprintf(message, sizeof message, PROGRAM ": %s error: Unknown error %d\n", what, e);
+	quit(1, message);
+}
+
 void flush()
 {
-	for (const char *p = outbuf; p < outpos;) {
-		ssize_t n = write(STDOUT_FILENO, p, size_t(outpos - p));
-		if (n >= 0)
-			p += n;
-		else if (errno == EAGAIN || errno == EWOULDBLOCK)
-			await(STDOUT_FILENO, POLLOUT);
-		else if (errno != EINTR)
-			failed("write");
-	}
+	if (!writeall(STDOUT_FILENO, outbuf, size_t(outpos - outbuf)))
+		ioerror("write");
 	outpos = outbuf;
 }
 
 // The normal end: everything written, and standard output closed, since
 // some file systems report a failed write only at close. A standard
 // output that was never open is no error when nothing was written to it.
-void finish()
+[[noreturn]] void finish()
 {
 	flush();
 	if (close(STDOUT_FILENO) != 0 && errno != EBADF)
-		failed("write");
+		ioerror("write");
+	_exit(0);
 }
 
-[[noreturn]] void fault(uint64_t at, const char *what)
+// A fault in the input: the answers before it, then where and what.
+[[noreturn]] void badinput(uint64_t at, const char *what)
 {
 	flush();
-	fprintf(stderr, "maxblock: line %" PRIu64 ": %s\n", at, what);
-	exit(1);
+	char message[160];
+	snprintf(message, sizeof message, PROGRAM ": line %" PRIu64 ": %s\n", at, what);
+	quit(1, message);
 }
 
 // The line on which the input ended: a final newline ends the last line
-// rather than starting a new one.
-uint64_t lastline()
+// rather than starting a new one. (Not every program needs every helper.)
+[[maybe_unused]] uint64_t lastline()
 {
 	return line - (inend > inbuf && inend[-1] == '\n');
 }
@@ -121,7 +144,7 @@ int refill()
 		if (errno == EAGAIN || errno == EWOULDBLOCK)
 			await(STDIN_FILENO, POLLIN);
 		else if (errno != EINTR)
-			failed("read");
+			ioerror("read");
 	if (n == 0) {
 		ateof = true;  // keep the last block: lastline() looks at it
 		return EOF;
@@ -140,61 +163,13 @@ inline int nextbyte()
 	return ateof ? EOF : refill();
 }
 
-// The next character, with CRLF read as a single newline so that a file
-// with either line ending gives the same answers.
-inline int nextchar()
-{
-	int c = nextbyte();
-	if (c == '\r') {
-		if (nextbyte() == '\n')
-			c = '\n';
-		else if (!ateof)
-			inpos--;  // refill() leaves the byte it returned in the buffer
-	}
-	line += c == '\n';
-	return c;
-}
-
 // White space as isspace() has it in the C locale, without a call per byte.
 inline bool space(int c)
 {
 	return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Reads the case count as "%d%c" does: white space, an optional sign, the
-// digits, and then one character of any kind, which is discarded.
-int32_t count()
-{
-	int c;
-	while ((c = nextchar()) != EOF && space(c))
-		;
-	if (c == EOF)
-		fault(lastline(), "missing case count");
-	uint64_t at = line;
-	bool minus = c == '-';
-	if (c == '-' || c == '+')
-		c = nextchar();
-	if (c < '0' || c > '9')
-		fault(at, "case count is not a decimal integer");
-	int64_t x = 0;
-	for (; c >= '0' && c <= '9'; c = nextchar()) {
-		x = x * 10 + (c - '0');
-		if (x > int64_t(INT32_MAX) + minus)
-			fault(at, "case count out of range");
-	}
-	return int32_t(minus ? -x : x);
-}
-
-// Gives back what was read past the last case, so that the next reader of
-// a seekable input starts just after it; on a pipe lseek fails and there
-// is nothing to give back.
-void giveback()
-{
-	if (inend > inpos)
-		lseek(STDIN_FILENO, inpos - inend, SEEK_CUR);
-}
-
-void putch(char c)
+[[maybe_unused]] void putch(char c)
 {
 	if (outpos == outbuf + sizeof outbuf)
 		flush();
@@ -210,47 +185,75 @@ void putstr(const char *s, size_t len)
 	outpos += len;
 }
 
-void putnum(uint32_t v)
-{
-	char digits[10], *p = digits + sizeof digits;
-	do
-		*--p = char('0' + v % 10);
-	while (v /= 10);
-	putstr(p, size_t(digits + sizeof digits - p));
-}
+// What the command line asks for. Input comes from standard input alone,
+// so an operand or an unknown option is refused, not silently ignored.
+enum request { read_input, show_help, show_version, refuse };
 
-// Input comes from standard input alone, so an operand or an unknown
-// option is a usage error rather than something silently ignored.
-// Returns when the arguments ask for the input to be read.
-void arguments(int argc, char **argv)
+// On refuse, *unexpected is the first argument that cannot be taken:
+// after a known one, the next.
+request arguments(int argc, char **argv, const char **unexpected)
 {
 	if (argc < 2)
-		return;
+		return read_input;
 	bool endofoptions = strcmp(argv[1], "--") == 0;
 	bool helpasked = strcmp(argv[1], "--help") == 0;
 	bool versionasked = strcmp(argv[1], "--version") == 0;
 	if (argc == 2 && endofoptions)
-		return;
-	if (argc == 2 && (helpasked || versionasked)) {
-		const char *reply = helpasked ? help : version;
-		putstr(reply, strlen(reply));
-		finish();
-		exit(0);
-	}
-	// The first argument that cannot be taken: after a known one, the next.
-	const char *unexpected = endofoptions || helpasked || versionasked ? argv[2] : argv[1];
-	fprintf(stderr,
-	        "maxblock: unexpected argument '%s'\n"
-	        "Usage: maxblock < FILE (input is read from standard input); "
-	        "try 'maxblock --help'.\n",
-	        unexpected);
-	exit(2);
+		return read_input;
+	if (argc == 2 && helpasked)
+		return show_help;
+	if (argc == 2 && versionasked)
+		return show_version;
+	*unexpected = endofoptions || helpasked || versionasked ? argv[2] : argv[1];
+	return refuse;
 }
 
-// From here on the program only reads, writes and ends: whatever a fault
-// in the parsing might do, it cannot open, map or start anything. The
-// architecture is checked first, so a call through another ABI is killed
-// too. Where the kernel refuses the filter the program runs unconfined.
+// The help or the version on standard output, and the normal end.
+[[noreturn]] void reply(const char *text)
+{
+	putstr(text, strlen(text));
+	finish();
+}
+
+// A refused argument, named as C would write it, so that no control or
+// other non-printable byte reaches the terminal; then how to run the
+// program. A long argument is cut, so that the message fits its buffer.
+[[noreturn]] void usage(const char *arg)
+{
+	const size_t shown = 256;
+	char quoted[4 * shown + 1], *q = quoted;
+	size_t i = 0;
+	for (; i < shown && arg[i] != '\0'; i++) {
+		unsigned char c = static_cast<unsigned char>(arg[i]);
+		const char *escape = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r"
+		                   : c == '\\' ? "\\\\" : c == '\'' ? "\\'" : nullptr;
+		if (escape) {
+			*q++ = escape[0];
+			*q++ = escape[1];
+		} else if (c >= ' ' && c < 0x7f) {
+			*q++ = char(c);
+		} else {
+			*q++ = '\\';
+			*q++ = char('0' + (c >> 6));
+			*q++ = char('0' + ((c >> 3) & 7));
+			*q++ = char('0' + (c & 7));
+		}
+	}
+	*q = '\0';
+	char message[sizeof quoted + 200];
+	snprintf(message, sizeof message,
+	         PROGRAM ": unexpected argument '%s'%s\n"
+	         "Usage: " PROGRAM " < FILE (input is read from standard input); "
+	         "try '" PROGRAM " --help'.\n",
+	         quoted, arg[i] != '\0' ? " (cut at 256 bytes)" : "");
+	quit(2, message);
+}
+
+// From here on the program only reads, writes, waits and ends: whatever a
+// fault in the parsing might do, it cannot open, map or start anything.
+// The architecture is checked first, so that a call through another ABI,
+// whose numbers mean other calls, is killed too. Where the kernel refuses
+// the filter the program runs unconfined.
 void confine()
 {
 #ifdef FILTER_ARCH
@@ -260,14 +263,13 @@ void confine()
 	    {BPF_JMP | BPF_JEQ | BPF_K, 1, 0, FILTER_ARCH},
 	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_KILL_PROCESS},
 	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, offsetof(seccomp_data, nr)},
-	    ALLOW(__NR_read),
-	    ALLOW(__NR_write),
-	    ALLOW(__NR_poll),  // non-blocking descriptors
-	    ALLOW(__NR_close), // standard output at the end
-	    ALLOW(__NR_lseek), // the input offset at the end
-	    ALLOW(__NR_exit_group),
-	    ALLOW(__NR_exit),
-	    ALLOW(__NR_rt_sigreturn),
+	    ALLOW(__NR_read),             // the input
+	    ALLOW(__NR_write),            // the answers, and the one diagnostic
+	    ALLOW(__NR_poll),             // waiting on a non-blocking descriptor
+	    ALLOW(__NR_restart_syscall),  // a poll resumed after a stop (Ctrl-Z, a debugger)
+	    ALLOW(__NR_close),            // standard output, checked at the end
+	    ALLOW(__NR_lseek),            // gives back what was read past the last case
+	    ALLOW(__NR_exit_group),       // _exit
 	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_KILL_PROCESS},
 	};
 #undef ALLOW
@@ -278,17 +280,107 @@ void confine()
 }
 
 }  // namespace
+// === shared layer: end ===
+
+namespace {
+
+const char help[] =
+    "Usage: " PROGRAM " < FILE\n"
+    "Read a case count and that many square grids of characters from standard\n"
+    "input, each after an empty line, one row per line, and write for each grid\n"
+    "the area of its largest rectangle of filled cells (any character but '0')\n"
+    "on standard output, the answers separated by empty lines.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when every case is answered, 1 for a fault in the input or\n"
+    "a failed read or write (one line on standard error), 2 for a usage error.\n"
+    "Manual page: man 1 " PROGRAM "\n";
+
+// The grid is never cleared: cells a grid's rows do not reach keep what
+// earlier rows and grids left there.
+int32_t mat[50][50];
+
+// The next character, with CRLF read as a single newline so that a file
+// with either line ending gives the same answers.
+inline int nextchar()
+{
+	int c = nextbyte();
+	if (c == '\r') {
+		if (nextbyte() == '\n')
+			c = '\n';
+		else if (!ateof)
+			inpos--;  // refill() leaves the byte it returned in the buffer
+	}
+	line += c == '\n';
+	return c;
+}
+
+// Reads the case count as "%d%c" does: white space, an optional sign, the
+// digits, and then one character of any kind, which is discarded.
+int32_t count()
+{
+	int c;
+	while ((c = nextchar()) != EOF && space(c))
+		;
+	if (c == EOF)
+		badinput(lastline(), "missing case count");
+	uint64_t at = line;
+	bool minus = c == '-';
+	if (c == '-' || c == '+')
+		c = nextchar();
+	if (c < '0' || c > '9')
+		badinput(at, "case count is not a decimal integer");
+	int64_t x = 0;
+	for (; c >= '0' && c <= '9'; c = nextchar()) {
+		x = x * 10 + (c - '0');
+		if (x > int64_t(INT32_MAX) + minus)
+			badinput(at, "case count out of range");
+	}
+	return int32_t(minus ? -x : x);
+}
+
+// Gives back what was read past the last case, so that the next reader of
+// a seekable input starts just after it; on a pipe lseek fails and there
+// is nothing to give back.
+void giveback()
+{
+	if (inend > inpos)
+		lseek(STDIN_FILENO, inpos - inend, SEEK_CUR);
+}
+
+void putnum(uint32_t v)
+{
+	char digits[10], *p = digits + sizeof digits;
+	do
+		*--p = char('0' + v % 10);
+	while (v /= 10);
+	putstr(p, size_t(digits + sizeof digits - p));
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
-	char row[sizeof mat[0] / sizeof mat[0][0]];
-
-	arguments(argc, argv);
+	const char *unexpected = nullptr;
+	switch (arguments(argc, argv, &unexpected)) {
+	case show_help:
+		reply(help);
+	case show_version:
+		reply(version);
+	case refuse:
+		usage(unexpected);
+	case read_input:
+		break;
+	}
 	confine();
+
+	char row[sizeof mat[0] / sizeof mat[0][0]];
 	for (int32_t cases = count(); cases > 0; cases--) {
 		int32_t best = 0, n, r = 0;
 		if (nextchar() == EOF)
-			fault(lastline(), "input ends before a grid");
+			badinput(lastline(), "input ends before a grid");
 		// Rows are read until as many have come as the last one is long.
 		do {
 			uint64_t at = line;
@@ -296,11 +388,11 @@ int main(int argc, char **argv)
 			int c;
 			while ((c = nextchar()) != '\n' && c != EOF) {
 				if (len == sizeof row)
-					fault(at, "row longer than 50 characters");
+					badinput(at, "row longer than 50 characters");
 				row[len++] = char(c);
 			}
 			if (c == EOF && len == 0)
-				fault(lastline(), "input ends inside a grid");
+				badinput(lastline(), "input ends inside a grid");
 			// The row is cut at a NUL, as a C string would be.
 			n = int32_t(strnlen(row, len));
 			for (int32_t col = 0; col < n; col++)
@@ -333,5 +425,4 @@ int main(int argc, char **argv)
 	}
 	giveback();
 	finish();
-	return 0;
 }
