@@ -1,17 +1,18 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Installs the build into a temporary prefix and packs it with cpack, then
+# Installs the build into a temporary prefix and packs it with cpack into
+# PACKAGES (where the lintian check finds the .deb afterwards), then
 # checks that the installed and the packaged programs run on their examples
 # and tell the package's version, that every manual page is in place,
 # compressed and renders, that LICENSE and README.md are there and, in the
 # .deb alone, Debian's changelog and copyright file, and that the .deb has
 # Debian's name and a versioned C library dependency. DEB is ON when the
 # build makes a .deb.
-#   installed_test.sh BUILD_DIR SOURCE_DIR PACKAGE VERSION BINDIR MANDIR DEB PROGRAM...
+#   installed_test.sh BUILD_DIR SOURCE_DIR PACKAGES PACKAGE VERSION BINDIR MANDIR DEB PROGRAM...
 # BINDIR and MANDIR are relative to the prefix, as CMake installs them.
 set -eu
-build=$1 source=$2 package=$3 version=$4 bindir=$5 mandir=$6 deb=$7
-shift 7
+build=$1 source=$2 packages=$3 package=$4 version=$5 bindir=$6 mandir=$7 deb=$8
+shift 8
 programs=$*
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -49,9 +50,10 @@ check "$tmp/prefix"
 
 generators=TGZ
 [ "$deb" = ON ] && generators="TGZ;DEB"
-(cd "$build" && cpack -G "$generators" -B "$tmp/packages" >/dev/null)
-set -- "$tmp/packages/$package-$version"-*.tar.gz
-test -f "$1" || fail "no $package-$version-ARCH.tar.gz among: $(ls "$tmp/packages")"
+rm -rf "$packages"
+(cd "$build" && cpack -G "$generators" -B "$packages" >/dev/null)
+set -- "$packages/$package-$version"-*.tar.gz
+test -f "$1" || fail "no $package-$version-ARCH.tar.gz among: $(ls "$packages")"
 mkdir "$tmp/tgz"
 tar -xzf "$1" -C "$tmp/tgz"
 check "$tmp"/tgz/*
@@ -60,8 +62,8 @@ if [ "$deb" != ON ]; then
 	echo "installed program and .tar.gz complete; no .deb checked: the build makes none (FILTERS_DEB is $deb)"
 	exit 0
 fi
-deb=$tmp/packages/${package}_${version}_$(dpkg --print-architecture).deb
-test -f "$deb" || fail "no $(basename "$deb") among: $(ls "$tmp/packages")"
+deb=$packages/${package}_${version}_$(dpkg --print-architecture).deb
+test -f "$deb" || fail "no $(basename "$deb") among: $(ls "$packages")"
 dpkg-deb -f "$deb" Depends | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)' ||
 	fail "the .deb does not depend on a version of libc6: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -x "$deb" "$tmp/deb"
