@@ -107,9 +107,20 @@ TEST(Cfexpand, HighBytesAreFaultsNotEndOfInput)
 	expect_cases(program, cases);
 }
 
-TEST(Cfexpand, ReadErrorIsReported)
+// The bytes next to the white-space class are bad characters, not
+// separators, before a number, after one, and at the start of the input.
+TEST(Cfexpand, BytesBesideWhiteSpaceAreFaults)
 {
-	expect_read_error(program, "cfexpand");
+	const std::string bad = "not an unsigned decimal number";
+	std::vector<Case> cases;
+	for (char b : beside_space) {
+		const std::string x(1, b);
+		cases.push_back(fault("1 2\n" + x + "3 4\n", "[0;2]\n", "cfexpand: line 2: " + bad));
+		cases.push_back(fault("1 2\n3 " + x + "4\n", "[0;2]\n", "cfexpand: line 2: " + bad));
+		cases.push_back(fault("1 2\n3 4" + x + "\n", "[0;2]\n", "cfexpand: line 2: " + bad));
+		cases.push_back(fault(x + "1 2\n", "", "cfexpand: line 1: " + bad));
+	}
+	expect_cases(program, cases);
 }
 
 // Ctrl-D on an empty line, or a second one after text, ends the input;
@@ -155,6 +166,30 @@ TEST(Cfexpand, TokensAndLineEndsAcrossABlockEnd)
 	    fault("43 19\r\n9 x\n", "[2;3,1,4]\n", "cfexpand: line 2: " + bad),
 	    fault("4294967296 1\n", "", "cfexpand: line 1: number greater than 4294967295"),
 	});
+}
+
+// Lines begun at every byte of their length before the end of the output
+// buffer: the longest expansion in 32 bits, of one-digit terms, and one
+// that ends in a ten-digit term. Lines of 92, 4 and 5 bytes before them.
+TEST(Cfexpand, AnswerAcrossTheEndOfTheOutputBuffer)
+{
+	const Case longest = {"2971215073 1836311903\n", "[1;" + repeat("1,", 43) + "2]\n"};
+	const Case widest = {"4294967294 4294967295\n", "[0;1,4294967294]\n"};
+	const Case four = {"5 1\n", "[5]\n"}, five = {"10 1\n", "[10]\n"};
+	std::vector<Case> cases;
+	for (const Case *across : {&longest, &widest})
+		for (size_t before = 1; before < across->out.size(); before++) {
+			const size_t size = 65536 - before;
+			const int longs = int((size - 200) / longest.out.size());
+			const size_t rest = size - size_t(longs) * longest.out.size();
+			const int fours = int(rest * 4 % 5), fives = int(rest - 4 * size_t(fours)) / 5;
+			const Case head = {
+			    repeat(longest.input, longs) + repeat(four.input, fours) + repeat(five.input, fives),
+			    repeat(longest.out, longs) + repeat(four.out, fours) + repeat(five.out, fives)};
+			cases.push_back(across_the_output_buffer_end(
+			    head, before, {across->input + "43 19\n", across->out + "[2;3,1,4]\n"}));
+		}
+	expect_cases(program, cases, true);
 }
 
 TEST(Cfexpand, LargeInputInLargeWrites)

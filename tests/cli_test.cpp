@@ -48,7 +48,6 @@ TEST(CommandLine, ArgumentsAreAnsweredOrRefused)
 		EXPECT_EQ(help.out.rfind(usage + "\n", 0), 0u) << help.out;
 		for (const char *mentioned : {"--version", "Exit status", " 2 ", "man 1 "})
 			EXPECT_NE(help.out.find(mentioned), std::string::npos) << mentioned;
-		EXPECT_EQ(help.out.find(p.answer), std::string::npos) << "the input was read";
 		EXPECT_EQ(help.err, "");
 		EXPECT_EQ(help.status, 0);
 
@@ -77,6 +76,22 @@ TEST(CommandLine, ArgumentsAreAnsweredOrRefused)
 	}
 }
 
+// An option is taken whole: an argument that only begins like one, or is
+// cut short of one, is refused like any other.
+TEST(CommandLine, NearMissesOfTheOptionsAreRefused)
+{
+	for (const Program &p : programs)
+		for (const char *arg : {"--helpful", "--help=", "--versionx", "--version=", "--hel", "--h",
+		                        "--vers", "--v", "---", "--x", "---help", "-help"}) {
+			Outcome o = run(p.path, p.input, 20s, {}, {arg});
+			EXPECT_EQ(o.out, "") << p.name << " " << arg;
+			EXPECT_EQ(o.err, p.name + ": unexpected argument '" + arg + "'\nUsage: " + p.name +
+			                     " < FILE (input is read from standard input); try '" + p.name +
+			                     " --help'.\n");
+			EXPECT_EQ(o.status, 2) << p.name << " " << arg;
+		}
+}
+
 TEST(CommandLine, OptionsAndUsageErrorsReadNothing)
 {
 	for (const Program &p : programs) {
@@ -101,6 +116,18 @@ TEST(CommandLine, HelpAndVersionToAFullDiskAreWriteErrors)
 			EXPECT_EQ(o.err, p.name + ": write error: No space left on device\n") << option;
 			EXPECT_EQ(o.status, 1) << p.name << " " << option;
 		}
+}
+
+// A read error ends the run like a fault: status 1 and one line on
+// standard error. A directory as standard input fails on the first read.
+TEST(Descriptors, ReadErrorIsReported)
+{
+	for (const Program &p : programs) {
+		Outcome o = run(p.path, "", 20s, stdin_file("/"));
+		EXPECT_EQ(o.out, "") << p.name;
+		EXPECT_EQ(o.err, p.name + ": read error: Is a directory\n");
+		EXPECT_EQ(o.status, 1) << p.name;
+	}
 }
 
 // Writes the input in small pieces with pauses and reads the output in

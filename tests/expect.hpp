@@ -92,6 +92,10 @@ inline void expect_cases(const std::string &program, const std::vector<Case> &ca
 // of UTF-8's continuation and lead bytes.
 const int high_bytes[] = {0x80, 0x9f, 0xa0, 0xbf, 0xc0, 0xdf, 0xe0, 0xef, 0xf0, 0xfe, 0xff};
 
+// The bytes just outside the white-space class (the tab to the carriage
+// return, and the space), one on either side of each of its two ranges.
+const char beside_space[] = {'\x08', '\x0e', '\x1f', '\x21'};
+
 // A fault: the answers before it, one diagnostic line, status 1.
 inline Case fault(std::string input, std::string out, std::string err)
 {
@@ -112,16 +116,6 @@ inline void expect_prompt_answers(const std::string &program,
 		    << "after sending " << testing::PrintToString(piece.substr(0, 80));
 	}
 	EXPECT_EQ(reap(c, 5s), 0);
-}
-
-// A read error ends the run like a fault: status 1 and one line on
-// standard error. A directory as standard input fails on the first read.
-inline void expect_read_error(const std::string &program, const std::string &name)
-{
-	Outcome o = run(program, "", 20s, stdin_file("/"));
-	EXPECT_EQ(o.out, "");
-	EXPECT_EQ(o.err, name + ": read error: Is a directory\n");
-	EXPECT_EQ(o.status, 1);
 }
 
 // Output to a full disk is an error, whether it comes at the end, in the
@@ -191,6 +185,18 @@ void expect_tails_across_a_block_end(const std::string &program, Head head,
 			cases.push_back({h.input + tail.input, h.out + tail.out, tail.err, tail.status});
 		}
 	expect_cases(program, cases, true);
+}
+
+// One answer line that crosses the end of the 64 KiB output buffer: the
+// answers to head are 64 KiB less `before` bytes, and across is the case
+// whose line then starts. The input is one block read from a file, so the
+// buffer is written only when it is full, and the line's first `before`
+// bytes go out with it.
+inline Case across_the_output_buffer_end(const Case &head, size_t before, const Case &across)
+{
+	EXPECT_EQ(head.out.size(), 65536 - before) << "the answers before the line";
+	EXPECT_LE(head.input.size() + across.input.size(), 65536u) << "the input must be one block";
+	return {head.input + across.input, head.out + across.out};
 }
 
 // main() of the tests that all three programs share: run with a program's

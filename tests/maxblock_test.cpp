@@ -126,9 +126,20 @@ TEST(Maxblock, HighBytesAreNotEndOfInput)
 	expect_cases(program, cases);
 }
 
-TEST(Maxblock, ReadErrorIsReported)
+// The bytes next to the white-space class are not white space before the
+// count, and are filled cells like any other in a row.
+TEST(Maxblock, BytesBesideWhiteSpace)
 {
-	expect_read_error(program, "maxblock");
+	const std::string bad = "case count is not a decimal integer";
+	std::vector<Case> cases;
+	for (char b : beside_space) {
+		const std::string x(1, b);
+		cases.push_back(fault(x + "1\n\n1\n", "", "maxblock: line 1: " + bad));
+		cases.push_back(fault("\n " + x + "1\n\n1\n", "", "maxblock: line 2: " + bad));
+		cases.push_back({"1\n\n" + x + "1\n" + x + "1\n", "4\n"});
+		cases.push_back({"1\n\n" + x + "\n", "1\n"});
+	}
+	expect_cases(program, cases);
 }
 
 // Ctrl-D on an empty line, or a second one after text, ends the input;
@@ -157,6 +168,26 @@ TEST(Maxblock, CountRowsAndLineEndsAcrossABlockEnd)
 	    fault("1\r\n\r\n11\r\n", "", "maxblock: line 3: input ends inside a grid"),
 	    fault("2\r\n\r\n1\r\n", "1\n\n", "maxblock: line 3: input ends before a grid"),
 	});
+}
+
+// The answer 2500 begun at every byte of its line before the end of the
+// output buffer; answers of 3 bytes ("0" and its empty line) and 4 ("16")
+// before it.
+TEST(Maxblock, AnswerAcrossTheEndOfTheOutputBuffer)
+{
+	const Case zero = {"\n\n", "0\n\n"}, sixteen = {"\n" + rows(4, "1111"), "16\n\n"};
+	const Case largest = {"\n" + rows(50, std::string(50, '1')), "2500\n\n"};
+	std::vector<Case> cases;
+	for (size_t before = 1; before < largest.out.size(); before++) {
+		const size_t size = 65536 - before;
+		const size_t sixteens = size % 3, zeros = (size - 4 * sixteens) / 3;
+		Case head{std::to_string(sixteens + zeros + 2) + "\n", ""};
+		head.input += repeat(sixteen.input, int(sixteens)) + repeat(zero.input, int(zeros));
+		head.out += repeat(sixteen.out, int(sixteens)) + repeat(zero.out, int(zeros));
+		cases.push_back(across_the_output_buffer_end(
+		    head, before, {largest.input + "\n1\n", largest.out + "1\n"}));
+	}
+	expect_cases(program, cases, true);
 }
 
 TEST(Maxblock, LargeInputInLargeWrites)
@@ -264,7 +295,7 @@ Reading read_as_documented(const std::string &raw)
 		if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
 			in += raw[i];
 	auto line_at = [&](size_t pos) {
-		return 1 + (unsigned long)std::count(in.begin(), in.begin() + long(pos), '\n');
+		return 1 + static_cast<unsigned long>(std::count(in.begin(), in.begin() + long(pos), '\n'));
 	};
 	Reading r;
 	size_t pos = in.find_first_not_of(" \t\n\v\f\r");

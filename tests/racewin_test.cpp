@@ -102,9 +102,20 @@ TEST(Racewin, HighBytesAreFaultsNotEndOfInput)
 	expect_cases(program, cases);
 }
 
-TEST(Racewin, ReadErrorIsReported)
+// The bytes next to the white-space class are bad characters, not
+// separators, before a number, after one, and at the start of the input.
+TEST(Racewin, BytesBesideWhiteSpaceAreFaults)
 {
-	expect_read_error(program, "racewin");
+	const std::string bad = "not an unsigned decimal number";
+	std::vector<Case> cases;
+	for (char b : beside_space) {
+		const std::string x(1, b);
+		cases.push_back(fault("9\n" + x + "9\n", vemo, "racewin: line 2: " + bad));
+		cases.push_back(fault("9 " + x + "1\n", vemo, "racewin: line 1: " + bad));
+		cases.push_back(fault("9 1" + x + "\n", vemo, "racewin: line 1: " + bad));
+		cases.push_back(fault(x + "9\n", "", "racewin: line 1: " + bad));
+	}
+	expect_cases(program, cases);
 }
 
 // Ctrl-D on an empty line, or a second one after text, ends the input;
@@ -152,6 +163,21 @@ TEST(Racewin, TokensAndLineEndsAcrossABlockEnd)
 	    fault("162 18\r\n1x\n", vemo + kruda, "racewin: line 2: not an unsigned decimal number"),
 	    fault("4294967296\n", "", "racewin: line 1: number greater than 4294967295"),
 	});
+}
+
+// Vemo's line begun at every byte of its length before the end of the
+// output buffer; lines of 11 and 12 bytes, the two answers, before it.
+TEST(Racewin, AnswerAcrossTheEndOfTheOutputBuffer)
+{
+	std::vector<Case> cases;
+	for (size_t before = 1; before < vemo.size(); before++) {
+		const size_t size = 65536 - before;
+		const size_t krudas = size % 11, vemos = (size - 12 * krudas) / 11;
+		Case head{repeat("0\n", int(krudas)) + repeat("9\n", int(vemos)),
+		          repeat(kruda, int(krudas)) + repeat(vemo, int(vemos))};
+		cases.push_back(across_the_output_buffer_end(head, before, {"9 1\n", vemo + kruda}));
+	}
+	expect_cases(program, cases, true);
 }
 
 TEST(Racewin, LargeInputInLargeWrites)
