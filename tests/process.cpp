@@ -105,6 +105,47 @@ void ignore_sigpipe()
 	check(signal(SIGPIPE, SIG_IGN) != SIG_ERR, "signal");
 }
 
+bool in_poll(pid_t pid)
+{
+	// The number of the call the process sleeps in, or "running".
+	std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+	std::string nr;
+	syscall >> nr;
+#ifdef SYS_poll
+	if (nr == std::to_string(SYS_poll))
+		return true;
+#endif
+	return nr == std::to_string(SYS_ppoll);
+}
+
+bool stopped(pid_t pid)
+{
+	// The state follows the command name, which is in parentheses.
+	std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+	std::string line;
+	std::getline(stat, line);
+	size_t end = line.rfind(')');
+	return end != std::string::npos && line.compare(end, 3, ") T") == 0;
+}
+
+bool exited(pid_t pid)
+{
+	siginfo_t info;
+	info.si_pid = 0;
+	return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+bool eventually(const std::function<bool()> &done, milliseconds timeout)
+{
+	auto deadline = std::chrono::steady_clock::now() + timeout;
+	while (!done()) {
+		if (std::chrono::steady_clock::now() >= deadline)
+			return false;
+		usleep(100);
+	}
+	return true;
+}
+
 TempFile::TempFile(const std::string &bytes)
 {
 	const char *dir = getenv("TMPDIR");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 #include <sys/types.h>
@@ -51,6 +52,15 @@ struct TempFile {
 	TempFile(const TempFile &) = delete;
 	TempFile &operator=(const TempFile &) = delete;
 };
+
+// What a running process is doing, as /proc shows it: asleep in poll(2)
+// (waiting for input or for room to write), stopped by a signal, or
+// exited and not yet reaped.
+bool in_poll(pid_t pid);
+bool stopped(pid_t pid);
+bool exited(pid_t pid);
+// Waits up to timeout for done() to hold; returns whether it did.
+bool eventually(const std::function<bool()> &done, milliseconds timeout);
 
 // A program left running with its standard input open, for checking what it
 // writes before its input ends.

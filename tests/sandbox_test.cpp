@@ -19,16 +19,33 @@ namespace {
 
 struct Program {
 	std::string name, confined, unconfined;
-	std::string input, answer;  // a case and the answer it gets
-	std::string last, lastanswer;  // then the last case
+	std::string input, answer;       // a case and the answer it gets
+	std::string last, lastanswer;    // then the last case
+	std::string large;               // valid input whose answers fill a pipe twice over
+	std::vector<std::string> faults; // one input for each kind of fault, the first after an answer
+	std::vector<std::string> calls;  // the system calls it may make once confined
 };
+
+const std::vector<std::string> calls = {"read",  "write",     "poll", "restart_syscall",
+                                        "close", "exit_group"};
+
+std::vector<std::string> plus(std::vector<std::string> v, const std::string &more)
+{
+	v.push_back(more);
+	return v;
+}
 
 std::vector<Program> programs = {
     {"cfexpand", CFEXPAND_PATH, CFEXPAND_UNCONFINED_PATH, "43 19\n", "[2;3,1,4]\n", "3 7\n",
-     "[0;2,3]\n"},
-    {"maxblock", MAXBLOCK_PATH, MAXBLOCK_UNCONFINED_PATH, "2\n\n11\n11\n", "4\n\n", "\n1\n", "1\n"},
+     "[0;2,3]\n", repeat("2971215073 1836311903\n", 3000),
+     {"1 2\nx\n", "4294967296 1\n", "1 0\n", "1 2\n3\n"}, calls},
+    // maxblock gives back with lseek(2) what it read past its last case.
+    {"maxblock", MAXBLOCK_PATH, MAXBLOCK_UNCONFINED_PATH, "2\n\n11\n11\n", "4\n\n", "\n1\n", "1\n",
+     "50000\n" + repeat("\n1\n", 50000),
+     {"2\n\n1\n", "", "x\n", "2147483648\n", "1\n\n", "1\n\n" + std::string(51, '1') + "\n"},
+     plus(calls, "lseek")},
     {"racewin", RACEWIN_PATH, RACEWIN_UNCONFINED_PATH, "9\n", "Vemo wins.\n", "10\n",
-     "Kruda wins.\n"},
+     "Kruda wins.\n", repeat("4294967295 0\n", 6000), {"9\nx\n", "4294967296\n"}, calls},
 };
 
 // The value of one field of /proc/PID/status, "" when it is missing.
@@ -73,7 +90,7 @@ std::string why_unconfined()
 {
 #if !defined(__x86_64__) || defined(__ILP32__)
 	return "the filter is built for x86-64 only";
-#endif
+#else
 	if (!SANDBOX_BUILT)
 		return "the programs are built with -DSANDBOX=OFF";
 	if (status_field(getpid(), "Seccomp").empty())
@@ -81,6 +98,7 @@ std::string why_unconfined()
 	if (run(UNDER_FILTER_PATH, "", 20s, {}, {"/bin/true"}).status != 0)
 		return "the kernel refuses seccomp filters here";
 	return "";
+#endif
 }
 
 #define SKIP_WITHOUT_SANDBOX()                                                            \
@@ -97,9 +115,9 @@ TEST(Sandbox, ConfinedWhileWaitingOnInput)
 		EXPECT_EQ(status_field(c.pid, "NoNewPrivs"), "1") << p.name;
 		complete(c, p);
 
-		Child free = waiting(p, p.unconfined);
-		EXPECT_EQ(status_field(free.pid, "Seccomp_filters"), std::to_string(inherited_filters()));
-		complete(free, p);
+		Child unconfined = waiting(p, p.unconfined);
+		EXPECT_EQ(status_field(unconfined.pid, "Seccomp_filters"), std::to_string(inherited_filters()));
+		complete(unconfined, p);
 	}
 }
 
@@ -147,20 +165,230 @@ TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 	for (const char *call : {"syscall(39)", "syscall(0x40000000, 0, 0, 0)"})
 		for (const Program &p : programs) {
 			SCOPED_TRACE(p.name + " " + call);
-			Child free = waiting(p, p.unconfined);
-			Outcome o = probe(gdb, free.pid, call);
+			Child unconfined = waiting(p, p.unconfined);
+			Outcome o = probe(gdb, unconfined.pid, call);
 			if (o.out.find("ptrace:") != std::string::npos ||
 			    o.err.find("ptrace:") != std::string::npos) {
-				reap(free, 0ms);
+				reap(unconfined, 0ms);
 				GTEST_SKIP() << "gdb cannot attach here: " << o.err;
 			}
 			// Unconfined, the call returns and the program goes on answering.
-			complete(free, p);
+			complete(unconfined, p);
 
 			Child c = waiting(p, p.confined);
 			probe(gdb, c.pid, call);
 			EXPECT_EQ(reap(c, 5s), 128 + SIGSYS);
 		}
+}
+
+// Ctrl-Z and fg, a debugger that attaches, a frozen container: a program
+// stopped in poll(2) goes on through restart_syscall when it continues.
+// It waits there on non-blocking descriptors: for input, and for room in a
+// full output pipe (its input then a file, so that it waits for nothing else).
+TEST(Sandbox, StoppedAndContinuedWhileWaitingLosesNothing)
+{
+	if (!std::ifstream("/proc/self/syscall"))
+		GTEST_SKIP() << "/proc/PID/syscall is missing here: a waiting program cannot be seen";
+	auto stop_and_continue = [](pid_t pid) {
+		EXPECT_TRUE(eventually([&] { return in_poll(pid); }, 5s)) << "not waiting in poll";
+		kill(pid, SIGSTOP);
+		EXPECT_TRUE(eventually([&] { return stopped(pid); }, 5s)) << "not stopped";
+		kill(pid, SIGCONT);
+	};
+	for (const Program &p : programs) {
+		SCOPED_TRACE(p.name);
+		Child c = waiting(p, NONBLOCKING_PATH, {p.confined});
+		stop_and_continue(c.pid);
+		complete(c, p);
+
+		Outcome expected = run(p.confined, p.large);
+		ASSERT_EQ(expected.status, 0);
+		ASSERT_GT(expected.out.size(), size_t(1) << 17) << "the output must fill a pipe";
+		TempFile in(p.large);
+		Child full = start(NONBLOCKING_PATH, stdin_file(in.path.c_str()), {p.confined});
+		stop_and_continue(full.pid);
+		EXPECT_TRUE(same_bytes(receive(full.out, std::string::npos, 5s), expected.out));
+		EXPECT_EQ(reap(full, 5s), 0);
+	}
+}
+
+// Runs command through the shell, with args as $0, $1, ... and the
+// standard streams of a test: for LD_PRELOAD and the sanitizers' options.
+Outcome sh(const std::string &command, const std::vector<std::string> &args,
+           const std::string &input, const Streams &streams = {})
+{
+	std::vector<std::string> all = {"-c", command};
+	all.insert(all.end(), args.begin(), args.end());
+	return run("/bin/sh", input, 20s, streams, all);
+}
+
+// A preloaded library ahead of a sanitizer's runtime is no error here.
+const std::string preload_ok = "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 ";
+
+// Line-buffered standard error, as pipelines and CI logs ask for it with
+// stdbuf: the C library would allocate the buffer at its first use. A
+// fault, a read error and a write error each give the one diagnostic line
+// they give without it.
+TEST(Sandbox, LineBufferedStandardErrorKeepsTheDiagnostic)
+{
+	const std::string stdbuf = on_path("stdbuf");
+	if (stdbuf.empty())
+		GTEST_SKIP() << "stdbuf is not installed";
+	for (const Program &p : programs) {
+		struct Failure {
+			std::string what, input;
+			Streams streams;
+		};
+		std::vector<Failure> failures = {{"fault", p.faults[0], {}},
+		                                 {"read error", "", stdin_file("/")}};
+		if (access("/dev/full", W_OK) == 0)
+			failures.push_back({"write error", p.input, stdout_file("/dev/full")});
+		for (const std::string modes : {"-eL", "-oL -eL"})
+			for (const Failure &f : failures) {
+				SCOPED_TRACE(p.name + " " + modes + ", " + f.what);
+				Outcome plain = run(p.confined, f.input, 20s, f.streams);
+				ASSERT_EQ(plain.status, 1);
+				ASSERT_EQ(std::count(plain.err.begin(), plain.err.end(), '\n'), 1) << plain.err;
+				Outcome o = sh(preload_ok + "exec \"$0\" " + modes + " \"$1\"", {stdbuf, p.confined},
+				               f.input, f.streams);
+				EXPECT_EQ(o.out, plain.out);
+				EXPECT_EQ(o.err, plain.err);
+				EXPECT_EQ(o.status, 1);
+			}
+	}
+}
+
+// A preloaded library that works when the program exits (a tracer, a
+// memory profiler, a time-faking library) does not end a run that is
+// done: valid input still gives its answers and status 0, a fault its
+// diagnostic and status 1.
+TEST(Sandbox, ALibraryThatWorksAtExitDoesNotChangeTheEnd)
+{
+	for (const Program &p : programs)
+		for (const std::string &input : {p.input + p.last, p.faults[0]}) {
+			SCOPED_TRACE(p.name + " " + testing::PrintToString(input));
+			Outcome plain = run(p.confined, input);
+			Outcome o = sh("LD_PRELOAD=$0 " + preload_ok + "exec \"$1\"",
+			               {CALLS_AT_EXIT_PATH, p.confined}, input);
+			EXPECT_EQ(o.out, plain.out);
+			EXPECT_EQ(o.err, plain.err);
+			EXPECT_EQ(o.status, plain.status);
+		}
+}
+
+// The filter checks the architecture first: a call through the 32-bit
+// entry, whose number means another call there, is killed even where
+// the same number is allowed on x86-64. Number 3 is close(2) on x86-64
+// and read(2) through int $0x80, made here on descriptor -1. The program
+// waits in poll(2), on a non-blocking input, so that the debugger's
+// attaching interrupts a call that resumes through restart_syscall.
+TEST(Sandbox, ACallThroughThe32BitEntryIsKilled)
+{
+	SKIP_WITHOUT_SANDBOX();
+	const std::string gdb = on_path("gdb");
+	if (gdb.empty())
+		GTEST_SKIP() << "gdb is not installed: the probe needs it";
+	auto preloaded = [](const std::string &program) {
+		return std::vector<std::string>{"-c", "LD_PRELOAD=$0 exec \"$1\" \"$2\"", INT80_PATH,
+		                                NONBLOCKING_PATH, program};
+	};
+	for (const Program &p : programs) {
+		SCOPED_TRACE(p.name);
+		Child unconfined = waiting(p, "/bin/sh", preloaded(p.unconfined));
+		Outcome o = probe(gdb, unconfined.pid, "int80(3, -1, 0, 0)");
+		if (o.out.find("ptrace:") != std::string::npos || o.err.find("ptrace:") != std::string::npos) {
+			reap(unconfined, 0ms);
+			GTEST_SKIP() << "gdb cannot attach here: " << o.err;
+		}
+		if (exited(unconfined.pid)) {
+			reap(unconfined, 0ms);
+			GTEST_SKIP() << "the kernel does not take 32-bit system calls here: " << o.out;
+		}
+		complete(unconfined, p);
+
+		// Confined, the same number through the native entry returns ...
+		Child native = waiting(p, "/bin/sh", preloaded(p.confined));
+		probe(gdb, native.pid, "syscall(3, -1)");
+		if (exited(native.pid)) {
+			ADD_FAILURE() << "killed by the native call, or by the debugger's attaching: status "
+			              << reap(native, 0ms);
+			continue;
+		}
+		complete(native, p);
+		// ... and through the 32-bit one kills the program.
+		Child c = waiting(p, "/bin/sh", preloaded(p.confined));
+		probe(gdb, c.pid, "int80(3, -1, 0, 0)");
+		EXPECT_EQ(reap(c, 5s), 128 + SIGSYS);
+	}
+}
+
+// What strace -f -o wrote: whether it traced at all, whether the filter
+// was installed, and each call made after it by name (a signal or the end
+// of the process as strace shows it).
+struct Trace {
+	bool traced = false, confined = false;
+	std::vector<std::string> calls;
+};
+
+Trace read_trace(const std::string &path)
+{
+	std::ifstream file(path);
+	Trace t;
+	for (std::string line; std::getline(file, line);) {
+		t.traced = true;
+		// The id of the process each line is about comes first.
+		line.erase(0, std::min(line.find_first_not_of("0123456789 "), line.size()));
+		if (!t.confined)
+			t.confined = line.find("PR_SET_SECCOMP") != std::string::npos ||
+			             line.rfind("seccomp(", 0) == 0;
+		else if (line.rfind("---", 0) == 0 || line.rfind("+++", 0) == 0)
+			t.calls.push_back(line);
+		else if (line.rfind("<... ", 0) != 0) // not the end of a call shown before
+			t.calls.push_back(line.substr(0, line.find('(')));
+	}
+	return t;
+}
+
+// Traced, each program makes no call outside its set after the filter is
+// installed, whatever way its run ends.
+TEST(Sandbox, TracedCallsStayWithinTheSet)
+{
+	SKIP_WITHOUT_SANDBOX();
+	const std::string strace = on_path("strace");
+	if (strace.empty())
+		GTEST_SKIP() << "strace is not installed";
+	for (const Program &p : programs) {
+		struct Path {
+			std::string what, input;
+			Streams streams;
+			std::vector<std::string> before; // strace options and a shell, if any
+		};
+		std::vector<Path> paths = {
+		    {"answers", p.input + p.last, {}, {}},
+		    {"read error", "", stdin_file("/"), {}},
+		    {"standard output closed", p.input, {}, {"/bin/sh", "-c", "exec \"$0\" >&-"}},
+		    {"failing close", p.input, {}, {"-E", "LD_PRELOAD=" CLOSE_FAILS_PATH}},
+		};
+		if (access("/dev/full", W_OK) == 0)
+			paths.push_back({"write error", p.input, stdout_file("/dev/full"), {}});
+		for (const std::string &fault : p.faults)
+			paths.push_back({"fault " + testing::PrintToString(fault), fault, {}, {}});
+		for (const Path &path : paths) {
+			SCOPED_TRACE(p.name + ", " + path.what);
+			TempFile file("");
+			std::vector<std::string> args = {"-f", "-qq", "-o", file.path};
+			args.insert(args.end(), path.before.begin(), path.before.end());
+			args.push_back(p.confined);
+			Outcome o = run(strace, path.input, 20s, path.streams, args);
+			Trace t = read_trace(file.path);
+			if (!t.traced)
+				GTEST_SKIP() << "strace cannot trace here: " << o.err;
+			EXPECT_TRUE(t.confined) << "no filter installed";
+			EXPECT_NE(o.status, 128 + SIGSYS);
+			for (const std::string &call : t.calls)
+				EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), call), 1) << "outside the set: " << call;
+		}
+	}
 }
 
 } // namespace
