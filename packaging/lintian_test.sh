@@ -29,4 +29,4 @@ if grep -E '^[EW]: |hardening' "$tmp/tags" | grep -vq 'hardening-no-fortify-func
 	echo "lintian: errors, warnings or hardening tags on $(basename "$1")"
 	exit 1
 fi
-echo "lintian: $(basename "$1") has no error, warning or hardening tag"
+echo "lintian: $(basename "$1") has no error, warning or hardening tag (hardening-no-fortify-functions, information, aside)"
