@@ -2,12 +2,25 @@
 # Timing helpers shared by the benchmark scripts; sourced, not run.
 # shellcheck shell=bash
 
+# pin: a command prefix that every timed run goes through (taskset -c N,
+# or nothing).
+pin=()
 now() { echo "${EPOCHREALTIME/,/.}"; }
-# seconds COMMAND INPUT: the wall time of one run, output thrown away
+# seconds COMMAND INPUT: the wall time of one run reading INPUT as a file,
+# output thrown away
 seconds() {
 	local t0 t1
 	t0=$(now)
-	"./$1" <"$2" >/dev/null
+	"${pin[@]}" "./$1" <"$2" >/dev/null
+	t1=$(now)
+	awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }'
+}
+# piped COMMAND INPUT: the same with INPUT coming down a pipe from cat
+piped() {
+	local t0 t1
+	t0=$(now)
+	# shellcheck disable=SC2002 # the pipe is what is timed
+	cat "$2" | "${pin[@]}" "./$1" >/dev/null
 	t1=$(now)
 	awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }'
 }

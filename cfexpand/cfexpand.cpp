@@ -176,11 +176,18 @@ inline bool space(int c)
 	*outpos++ = c;
 }
 
-// Writes len bytes, len at most the size of the buffer.
-void putstr(const char *s, size_t len)
+// Room for len more bytes in the buffer, len at most its size, so that
+// they can be stored without a check each.
+inline void reserve(size_t len)
 {
 	if (size_t(outbuf + sizeof outbuf - outpos) < len)
 		flush();
+}
+
+// Writes len bytes, len at most the size of the buffer.
+void putstr(const char *s, size_t len)
+{
+	reserve(len);
 	memcpy(outpos, s, len);
 	outpos += len;
 }
@@ -297,10 +304,29 @@ const char help[] =
     "Manual page: man 1 " PROGRAM "\n";
 
 // === shared number reader: begin ===
+// The number of digits (0 to 8) that the eight bytes at p start with, and
+// in *value what they make: all eight bytes worked on at once, as one word.
+inline int eightdigits(const char *p, uint64_t *value)
+{
+	uint64_t d;
+	memcpy(&d, p, 8);
+	d -= 0x3030303030303030u;  // a digit byte becomes 0 to 9
+	// A byte that is no digit has its high bit set here, or after adding 0x76.
+	uint64_t other = (d | (d + 0x7676767676767676u)) & 0x8080808080808080u;
+	int k = other ? __builtin_ctzll(other) / 8 : 8;
+	// The k digits to the top, zeros below; then pairs, fours, eight.
+	d = k ? d << (64 - 8 * k) : 0;
+	d = d * 10 + (d >> 8);
+	*value = ((d & 0x000000ff000000ffu) * (100 + (1000000ull << 32)) +
+	          ((d >> 16) & 0x000000ff000000ffu) * (1 + (10000ull << 32))) >> 32;
+	return k;
+}
+
 // Reads one unsigned 32-bit number into *v and the line it stands on into
 // *at; returns false when the input ends first.
 bool number(uint32_t *v, uint64_t *at)
 {
+	static const uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 	int c;
 	while ((c = nextbyte()) != EOF && space(c))
 		line += c == '\n';
@@ -312,8 +338,16 @@ bool number(uint32_t *v, uint64_t *at)
 		if (c < '0' || c > '9')
 			badinput(*at, "not an unsigned decimal number");
 		x = x * 10 + unsigned(c - '0');
-		// The digits that follow within the buffer, without nextbyte()'s checks.
 		const char *p = inpos;
+		// Eight digits at a time where eight bytes are left (the word is read
+		// little-endian).
+		if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && inend - p >= 8) {
+			uint64_t digits;
+			int k = eightdigits(p, &digits);
+			x = x * tens[k] + digits;
+			p += k;
+		}
+		// The digits that follow within the buffer, without nextbyte()'s checks.
 		while (p < inend && x <= UINT32_MAX && unsigned(*p - '0') < 10)
 			x = x * 10 + unsigned(*p++ - '0');
 		inpos = p;
@@ -326,13 +360,40 @@ bool number(uint32_t *v, uint64_t *at)
 }
 // === shared number reader: end ===
 
-void putnum(uint32_t v)
+// The longest line, 114 bytes: '[', a0 of up to 10 digits, ';', at most 46
+// more terms whose product stays below 2^32 (so at most 55 digits), 45
+// commas, "]\n".
+const size_t longestline = 114;
+
+// Two digits an entry; below 10 one digit and a filler byte, which the
+// separator stored after every number overwrites.
+const char digitpairs[] =
+    "0_1_2_3_4_5_6_7_8_9_10111213141516171819202122232425262728293031323334353637383940"
+    "41424344454647484950515253545556575859606162636465666768697071727374757677787980"
+    "81828384858687888990919293949596979899";
+
+// Any number, digit by digit: the rare term of 100 or more.
+void putlong(uint32_t v)
 {
 	char digits[10], *p = digits + sizeof digits;
 	do
 		*--p = char('0' + v % 10);
 	while (v /= 10);
 	putstr(p, size_t(digits + sizeof digits - p));
+}
+
+// Stores v at o, where reserve() has made room, and returns where it ends.
+// Below 100 (most terms) nothing branches on the digits: a mispredicted
+// branch would hold up the next division.
+inline char *putnum(char *o, uint32_t v)
+{
+	if (v >= 100) {
+		outpos = o;
+		putlong(v);
+		return outpos;
+	}
+	memcpy(o, digitpairs + 2 * v, 2);
+	return o + 1 + (v >= 10);
 }
 
 }  // namespace
@@ -364,27 +425,33 @@ int main(int argc, char **argv)
 		// as its reduced value and a whole number gives the single term
 		// "[a0]"; in lowest terms the step after remainder 1 yields the
 		// old denominator as the closing quotient.
+		reserve(longestline + 1);  // and the filler after the last number
+		// Stored through a local pointer: a byte stored through outpos could,
+		// for all the compiler knows, change outpos, so it would reload it.
+		char *o = outpos;
 		uint32_t q = n / d;
 		n %= d;
-		putch('[');
-		putnum(q);
+		*o++ = '[';
+		o = putnum(o, q);
 		if (n == 0) {
-			putch(']');
-			putch('\n');
+			*o++ = ']';
+			*o++ = '\n';
+			outpos = o;
 			continue;
 		}
-		putch(';');
+		*o++ = ';';
 		for (;;) {
 			uint32_t r = d % n;
-			putnum(d / n);
+			o = putnum(o, d / n);
 			if (r == 0)
 				break;
-			putch(',');
+			*o++ = ',';
 			d = n;
 			n = r;
 		}
-		putch(']');
-		putch('\n');
+		*o++ = ']';
+		*o++ = '\n';
+		outpos = o;
 	}
 	finish();
 }

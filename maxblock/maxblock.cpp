@@ -176,11 +176,18 @@ inline bool space(int c)
 	*outpos++ = c;
 }
 
-// Writes len bytes, len at most the size of the buffer.
-void putstr(const char *s, size_t len)
+// Room for len more bytes in the buffer, len at most its size, so that
+// they can be stored without a check each.
+inline void reserve(size_t len)
 {
 	if (size_t(outbuf + sizeof outbuf - outpos) < len)
 		flush();
+}
+
+// Writes len bytes, len at most the size of the buffer.
+void putstr(const char *s, size_t len)
+{
+	reserve(len);
 	memcpy(outpos, s, len);
 	outpos += len;
 }
@@ -408,6 +415,9 @@ int main(int argc, char **argv)
 					int32_t area = 0;
 					bool whole = true;
 					for (int32_t w = 0; l + w < n && whole; w++) {
+						// Four cells a branch back: the speed no longer
+						// depends on where the loop falls in the fetch blocks.
+#pragma GCC unroll 4
 						for (int32_t k = 0; k <= h && whole; k++)
 							if (mat[t + k][l + w] != 0)
 								area++;

@@ -177,11 +177,18 @@ inline bool space(int c)
 	*outpos++ = c;
 }
 
-// Writes len bytes, len at most the size of the buffer.
-void putstr(const char *s, size_t len)
+// Room for len more bytes in the buffer, len at most its size, so that
+// they can be stored without a check each.
+inline void reserve(size_t len)
 {
 	if (size_t(outbuf + sizeof outbuf - outpos) < len)
 		flush();
+}
+
+// Writes len bytes, len at most the size of the buffer.
+void putstr(const char *s, size_t len)
+{
+	reserve(len);
 	memcpy(outpos, s, len);
 	outpos += len;
 }
@@ -298,10 +305,29 @@ const char help[] =
     "Manual page: man 1 " PROGRAM "\n";
 
 // === shared number reader: begin ===
+// The number of digits (0 to 8) that the eight bytes at p start with, and
+// in *value what they make: all eight bytes worked on at once, as one word.
+inline int eightdigits(const char *p, uint64_t *value)
+{
+	uint64_t d;
+	memcpy(&d, p, 8);
+	d -= 0x3030303030303030u;  // a digit byte becomes 0 to 9
+	// A byte that is no digit has its high bit set here, or after adding 0x76.
+	uint64_t other = (d | (d + 0x7676767676767676u)) & 0x8080808080808080u;
+	int k = other ? __builtin_ctzll(other) / 8 : 8;
+	// The k digits to the top, zeros below; then pairs, fours, eight.
+	d = k ? d << (64 - 8 * k) : 0;
+	d = d * 10 + (d >> 8);
+	*value = ((d & 0x000000ff000000ffu) * (100 + (1000000ull << 32)) +
+	          ((d >> 16) & 0x000000ff000000ffu) * (1 + (10000ull << 32))) >> 32;
+	return k;
+}
+
 // Reads one unsigned 32-bit number into *v and the line it stands on into
 // *at; returns false when the input ends first.
 bool number(uint32_t *v, uint64_t *at)
 {
+	static const uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 	int c;
 	while ((c = nextbyte()) != EOF && space(c))
 		line += c == '\n';
@@ -313,8 +339,16 @@ bool number(uint32_t *v, uint64_t *at)
 		if (c < '0' || c > '9')
 			badinput(*at, "not an unsigned decimal number");
 		x = x * 10 + unsigned(c - '0');
-		// The digits that follow within the buffer, without nextbyte()'s checks.
 		const char *p = inpos;
+		// Eight digits at a time where eight bytes are left (the word is read
+		// little-endian).
+		if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && inend - p >= 8) {
+			uint64_t digits;
+			int k = eightdigits(p, &digits);
+			x = x * tens[k] + digits;
+			p += k;
+		}
+		// The digits that follow within the buffer, without nextbyte()'s checks.
 		while (p < inend && x <= UINT32_MAX && unsigned(*p - '0') < 10)
 			x = x * 10 + unsigned(*p++ - '0');
 		inpos = p;
@@ -344,7 +378,11 @@ int main(int argc, char **argv)
 	}
 	confine();
 
-	static const char vemo[] = "Vemo wins.\n", kruda[] = "Kruda wins.\n";
+	// Each answer in 12 bytes, the length of the longer, so that one copy of
+	// a fixed size stores either; the byte after Vemo's shorter line is
+	// overwritten by whatever follows it.
+	static const char vemo[13] = "Vemo wins.\n", kruda[13] = "Kruda wins.\n";
+	const size_t longer = sizeof kruda - 1;
 	uint32_t n;
 	uint64_t at;
 	while (number(&n, &at)) {
@@ -360,10 +398,9 @@ int main(int argc, char **argv)
 				vemomoved = true;
 			}
 		}
-		if (vemomoved)
-			putstr(vemo, sizeof vemo - 1);
-		else
-			putstr(kruda, sizeof kruda - 1);
+		reserve(longer);
+		memcpy(outpos, vemomoved ? vemo : kruda, longer);
+		outpos += longer - vemomoved;
 	}
 	finish();
 }

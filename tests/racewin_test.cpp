@@ -102,6 +102,29 @@ TEST(Racewin, HighBytesAreFaultsNotEndOfInput)
 	expect_cases(program, cases);
 }
 
+// The reader takes up to eight digits at a time where eight bytes are left
+// in its buffer: numbers of every length, each followed by white space or
+// by a byte next to the digits' range, with more input after them.
+TEST(Racewin, DigitsAndTheByteAfterThemWithInputToFollow)
+{
+	const std::string rest = " 9 9 9 9 9\n";
+	const std::string bad = "racewin: line 1: not an unsigned decimal number";
+	const std::string big = "racewin: line 1: number greater than 4294967295";
+	std::vector<Case> cases;
+	for (std::string digits : {"0", "7", "10", "99", "325", "5832", "52489", "104976", "1889569",
+	                           "34012224", "306110017", "4294967295", "4294967296", "9999999999",
+	                           "42949672950", "00000000004294967295", "0000000000000000"}) {
+		uint64_t value = std::stoull(digits);
+		for (char space : {' ', '\n', '\t', '\r'})
+			cases.push_back(value <= UINT32_MAX
+			                    ? Case{digits + space + rest, winner(uint32_t(value)) + repeat(vemo, 5)}
+			                    : fault(digits + space + rest, "", big));
+		for (char other : {'/', ':', '\0', 'a', '\x80', '\xff'})
+			cases.push_back(fault(digits + other + rest, "", value <= UINT32_MAX ? bad : big));
+	}
+	expect_cases(program, cases);
+}
+
 // The bytes next to the white-space class are bad characters, not
 // separators, before a number, after one, and at the start of the input.
 TEST(Racewin, BytesBesideWhiteSpaceAreFaults)
