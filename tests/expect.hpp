@@ -30,13 +30,14 @@ inline std::string repeat(const std::string &s, int times)
 }
 
 // Runs a shell script with args as $0, $1, ...: for what a test must do
-// the way a shell user does (redirections, { ...; cat; } < file).
+// the way a shell user does (redirections, { ...; cat; } < file,
+// LD_PRELOAD and the sanitizers' options).
 inline Outcome shell(const std::string &script, const std::vector<std::string> &args,
-                     const std::string &input = "")
+                     const std::string &input = "", const Streams &streams = {})
 {
 	std::vector<std::string> all = {"-c", script};
 	all.insert(all.end(), args.begin(), args.end());
-	return run("/bin/sh", input, 20s, {}, all);
+	return run("/bin/sh", input, 20s, streams, all);
 }
 
 // The two outputs are the same; where they differ, says where, with a

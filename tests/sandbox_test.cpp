@@ -212,16 +212,6 @@ TEST(Sandbox, StoppedAndContinuedWhileWaitingLosesNothing)
 	}
 }
 
-// Runs command through the shell, with args as $0, $1, ... and the
-// standard streams of a test: for LD_PRELOAD and the sanitizers' options.
-Outcome sh(const std::string &command, const std::vector<std::string> &args,
-           const std::string &input, const Streams &streams = {})
-{
-	std::vector<std::string> all = {"-c", command};
-	all.insert(all.end(), args.begin(), args.end());
-	return run("/bin/sh", input, 20s, streams, all);
-}
-
 // A preloaded library ahead of a sanitizer's runtime is no error here.
 const std::string preload_ok = "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 ";
 
@@ -249,7 +239,7 @@ TEST(Sandbox, LineBufferedStandardErrorKeepsTheDiagnostic)
 				Outcome plain = run(p.confined, f.input, 20s, f.streams);
 				ASSERT_EQ(plain.status, 1);
 				ASSERT_EQ(std::count(plain.err.begin(), plain.err.end(), '\n'), 1) << plain.err;
-				Outcome o = sh(preload_ok + "exec \"$0\" " + modes + " \"$1\"", {stdbuf, p.confined},
+				Outcome o = shell(preload_ok + "exec \"$0\" " + modes + " \"$1\"", {stdbuf, p.confined},
 				               f.input, f.streams);
 				EXPECT_EQ(o.out, plain.out);
 				EXPECT_EQ(o.err, plain.err);
@@ -268,7 +258,7 @@ TEST(Sandbox, ALibraryThatWorksAtExitDoesNotChangeTheEnd)
 		for (const std::string &input : {p.input + p.last, p.faults[0]}) {
 			SCOPED_TRACE(p.name + " " + testing::PrintToString(input));
 			Outcome plain = run(p.confined, input);
-			Outcome o = sh("LD_PRELOAD=$0 " + preload_ok + "exec \"$1\"",
+			Outcome o = shell("LD_PRELOAD=$0 " + preload_ok + "exec \"$1\"",
 			               {CALLS_AT_EXIT_PATH, p.confined}, input);
 			EXPECT_EQ(o.out, plain.out);
 			EXPECT_EQ(o.err, plain.err);
