@@ -1,10 +1,12 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Builds the .deb with cpack and runs lintian on it: any error, warning or
-# hardening tag fails. Without lintian the test is skipped (status 77).
-#   lintian_test.sh BUILD_DIR
+# Runs lintian on the .deb in PACKAGES: any error, warning or
+# hardening tag fails, but for hardening-no-fortify-functions, which
+# lintian reports as information where a compiler (clang, for one) found
+# nothing to fortify. Without lintian the test is skipped (status 77).
+#   lintian_test.sh PACKAGES
 set -eu
-build=$1
+packages=$1
 if ! command -v lintian >/dev/null; then
 	echo "skipped: lintian is not installed (apt-get install lintian)"
 	exit 77
@@ -12,8 +14,8 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-(cd "$build" && cpack -G DEB -B "$tmp" >/dev/null)
-set -- "$tmp"/*.deb
+set -- "$packages"/*.deb
+[ -f "$1" ] || { echo "no .deb in $packages"; exit 1; }
 # lintian exits 1 on errors alone, so the tags are judged here; 2 means
 # lintian itself failed.
 status=0
@@ -23,8 +25,8 @@ if [ "$status" -gt 1 ]; then
 	echo "lintian failed with status $status"
 	exit 1
 fi
-if grep -Eq '^[EW]: |hardening' "$tmp/tags"; then
+if grep -E '^[EW]: |hardening' "$tmp/tags" | grep -vq 'hardening-no-fortify-functions'; then
 	echo "lintian: errors, warnings or hardening tags on $(basename "$1")"
 	exit 1
 fi
-echo "lintian: $(basename "$1") has no error, warning or hardening tag"
+echo "lintian: $(basename "$1") has no error, warning or hardening tag (hardening-no-fortify-functions, information, aside)"

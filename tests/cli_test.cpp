@@ -249,7 +249,7 @@ TEST(Descriptors, NonBlockingInputAndOutputLoseNothing)
 		Child c = start(NONBLOCKING_PATH, {}, {p.path});
 		Slow s = slow_partner(c, p.large);
 		std::string err = receive(c.err, 1000, 100ms);
-		EXPECT_EQ(finish(c, 5s), 0) << err;
+		EXPECT_EQ(reap(c, 5s), 0) << err;
 		EXPECT_EQ(err, "");
 		EXPECT_TRUE(same_bytes(s.out, expected.out));
 		EXPECT_GE(s.waits_for_input, 3);
@@ -294,7 +294,7 @@ TEST(Descriptors, DiagnosticWaitsForRoomOnASharedNonBlockingPipe)
 			got += receive(c.out, page, 5s);
 		}
 		got += receive(c.out, std::string::npos, 5s);
-		EXPECT_EQ(finish(c, 5s), 1);
+		EXPECT_EQ(reap(c, 5s), 1);
 		EXPECT_TRUE(same_bytes(got, expected.out + expected.err));
 	}
 }

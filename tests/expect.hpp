@@ -30,13 +30,14 @@ inline std::string repeat(const std::string &s, int times)
 }
 
 // Runs a shell script with args as $0, $1, ...: for what a test must do
-// the way a shell user does (redirections, { ...; cat; } < file).
+// the way a shell user does (redirections, { ...; cat; } < file,
+// LD_PRELOAD and the sanitizers' options).
 inline Outcome shell(const std::string &script, const std::vector<std::string> &args,
-                     const std::string &input = "")
+                     const std::string &input = "", const Streams &streams = {})
 {
 	std::vector<std::string> all = {"-c", script};
 	all.insert(all.end(), args.begin(), args.end());
-	return run("/bin/sh", input, 20s, {}, all);
+	return run("/bin/sh", input, 20s, streams, all);
 }
 
 // The two outputs are the same; where they differ, says where, with a
@@ -115,7 +116,7 @@ inline void expect_prompt_answers(const std::string &program,
 		EXPECT_EQ(receive(c.out, answer.size(), 5s), answer)
 		    << "after sending " << testing::PrintToString(piece.substr(0, 80));
 	}
-	EXPECT_EQ(finish(c, 5s), 0);
+	EXPECT_EQ(reap(c, 5s), 0);
 }
 
 // Output to a full disk is an error, whether it comes at the end, in the
@@ -134,7 +135,7 @@ inline void expect_full_disk_error(const std::string &program, const std::string
 	Child c = start(program, stdout_file("/dev/full"));
 	send(c, small);
 	EXPECT_EQ(receive(c.err, message.size(), 5s), message);
-	EXPECT_EQ(finish(c, 5s), 1);
+	EXPECT_EQ(reap(c, 5s), 1);
 }
 
 // At a terminal the input ends at the user's Ctrl-D (typed on an empty
@@ -153,7 +154,7 @@ inline void expect_terminal(const std::string &program, const std::string &typed
 // A large input read from a file gives its answers in large writes: the
 // program writes when its 64 KiB output buffer is full and when it goes
 // to read more, so at most twice per 64 KiB block of input or output. The
-// kernel counts a process's write(2) calls in /proc/PID/io.
+// kernel counts the write(2) calls in /proc/self/io (see reap()).
 inline void expect_large_writes(const std::string &program, const std::string &input,
                                 const std::string &output)
 {
@@ -163,7 +164,8 @@ inline void expect_large_writes(const std::string &program, const std::string &i
 	ASSERT_EQ(o.err, "");
 	ASSERT_TRUE(same_bytes(o.out, output));
 	if (o.writes < 0)
-		GTEST_SKIP() << "/proc/PID/io does not count write(2) calls here";
+		GTEST_SKIP() << "no /proc/self/io here to count write(2) calls in (a kernel without "
+		                "task I/O accounting, or /proc not mounted)";
 	const long blocks = long(input.size() / 65536 + output.size() / 65536) + 2;
 	EXPECT_LE(o.writes, 2 * blocks) << "for " << output.size() << " bytes of output";
 }
@@ -203,6 +205,7 @@ inline Case across_the_output_buffer_end(const Case &head, size_t before, const 
 template <class Program>
 int run_for_one_program(int argc, char **argv, std::vector<Program> &programs)
 {
+	ignore_sigpipe();
 	testing::InitGoogleTest(&argc, argv);
 	if (argc > 1)
 		programs.erase(std::remove_if(programs.begin(), programs.end(),

@@ -35,20 +35,48 @@ int decode(int wstatus)
 	return -1;
 }
 
-// Tests write to programs that may stop reading; that must show as a
-// status, not kill the test.
-const bool sigpipe_ignored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
-
-// The write(2) calls of an exited but not yet reaped process.
-long write_calls(pid_t pid)
+// The write(2) calls of this process and of the children it has reaped:
+// the kernel adds a child's counts to its parent's when it reaps it. A
+// child's own /proc/PID/io can no longer be read once it has exited,
+// unless by root, so its writes are the difference across its reaping.
+long write_calls()
 {
-	std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+	std::ifstream io("/proc/self/io");
 	std::string key;
 	long value;
 	while (io >> key >> value)
 		if (key == "syscw:")
 			return value;
 	return -1;
+}
+
+// Waits up to timeout for the process to exit, without reaping it; false
+// if it is still running then.
+bool exits_within(pid_t pid, milliseconds timeout)
+{
+	auto deadline = std::chrono::steady_clock::now() + timeout;
+	int fd = int(syscall(SYS_pidfd_open, pid, 0));
+	for (;;) {
+		siginfo_t info;
+		info.si_pid = 0;
+		int r = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+		if (r < 0 && errno == EINTR)
+			continue;
+		check(r == 0, "waitid");
+		auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
+		if (info.si_pid == pid || left <= 0ms) {
+			if (fd >= 0)
+				close(fd);
+			return info.si_pid == pid;
+		}
+		// A pidfd becomes readable when the process exits; kernels before
+		// 5.3 have none, and there the wait polls.
+		if (fd >= 0) {
+			pollfd p = {fd, POLLIN, 0};
+			poll(&p, 1, int(left.count()) + 1);
+		} else
+			usleep(1000);
+	}
 }
 
 // A pseudo-terminal in canonical mode without echo, Ctrl-D as end of
@@ -71,6 +99,11 @@ int open_terminal(int *slave)
 }
 
 } // namespace
+
+void ignore_sigpipe()
+{
+	check(signal(SIGPIPE, SIG_IGN) != SIG_ERR, "signal");
+}
 
 bool in_poll(pid_t pid)
 {
@@ -138,7 +171,6 @@ TempFile::~TempFile()
 Child start(const std::string &program, const Streams &streams,
             const std::vector<std::string> &args)
 {
-	(void)sigpipe_ignored;
 	int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
 	if (streams.terminal)
 		in[1] = open_terminal(&in[0]);
@@ -227,33 +259,22 @@ std::string receive(int fd, size_t want, milliseconds timeout)
 	return got;
 }
 
-int finish(Child &child, milliseconds timeout)
+int reap(Child &child, milliseconds timeout)
 {
 	for (int fd : {child.in, child.out, child.err})
 		if (fd >= 0)
 			close(fd);
 	child.in = child.out = child.err = -1;
-	auto deadline = std::chrono::steady_clock::now() + timeout;
-	for (;;) {
-		// Wait without reaping, so that /proc still has its counts.
-		siginfo_t info;
-		info.si_pid = 0;
-		int r = waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG | WNOWAIT);
-		if (r < 0 && errno == EINTR)
-			continue;
-		check(r == 0, "waitid");
-		if (info.si_pid == child.pid)
-			break;
-		if (std::chrono::steady_clock::now() >= deadline) {
-			kill(child.pid, SIGKILL);
-			waitpid(child.pid, nullptr, 0);
-			return -1;
-		}
-		usleep(1000);
+	if (!exits_within(child.pid, timeout)) {
+		kill(child.pid, SIGKILL);
+		waitpid(child.pid, nullptr, 0);
+		return -1;
 	}
-	child.writes = write_calls(child.pid);
+	long before = write_calls();
 	int wstatus;
 	check(waitpid(child.pid, &wstatus, 0) == child.pid, "waitpid");
+	long after = write_calls();
+	child.writes = before < 0 || after < 0 ? -1 : after - before;
 	return decode(wstatus);
 }
 
@@ -314,7 +335,7 @@ Outcome run(const std::string &program, const std::string &input, milliseconds l
 			}
 		}
 	}
-	o.status = finish(c, o.timedout ? 0ms : limit);
+	o.status = reap(c, o.timedout ? 0ms : limit);
 	o.writes = c.writes;
 	if (o.status == -1)
 		o.timedout = true;

@@ -21,11 +21,16 @@ struct Outcome {
 	long writes = -1;      // write(2) calls the program made; -1 where /proc does not say
 };
 
+// Tests write to programs that may stop reading; that must show as the
+// program's status, not kill the test. Each test program's main calls this
+// first; the programs themselves start with the default action.
+void ignore_sigpipe();
+
 // Where the program's standard streams lead; by default three pipes.
 struct Streams {
 	const char *in = nullptr;  // standard input from this file, the input string unused
 	bool terminal = false;     // the input typed on a pseudo-terminal, which stays open
-	const char *out = nullptr; // standard output to this file; out stays empty
+	const char *out = nullptr; // standard output to this existing file (opened, not created); out stays empty
 	bool shared = false;       // standard error is standard output's pipe: out holds both, in order
 };
 
@@ -73,7 +78,8 @@ void send(Child &child, const std::string &bytes);
 // Reads from fd until want bytes have come, the stream ends or timeout
 // passes without a byte.
 std::string receive(int fd, size_t want, milliseconds timeout);
-// Waits up to timeout for the child to exit; returns its status as in
-// Outcome, or -1 if it is still running (it is then killed). Sets
-// child.writes.
-int finish(Child &child, milliseconds timeout);
+// Closes the pipes to and from the child, waits up to timeout for it to
+// exit and reaps it; returns its status as in Outcome, or -1 if it was
+// still running (it is then killed). Sets child.writes to the write(2)
+// calls it made.
+int reap(Child &child, milliseconds timeout);

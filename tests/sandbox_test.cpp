@@ -81,7 +81,7 @@ void complete(Child &c, const Program &p)
 {
 	send(c, p.last);
 	EXPECT_EQ(receive(c.out, p.lastanswer.size(), 5s), p.lastanswer) << p.name;
-	EXPECT_EQ(finish(c, 5s), 0) << p.name;
+	EXPECT_EQ(reap(c, 5s), 0) << p.name;
 }
 
 // Why the programs run unconfined here, or "" when they confine themselves:
@@ -169,7 +169,7 @@ TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 			Outcome o = probe(gdb, unconfined.pid, call);
 			if (o.out.find("ptrace:") != std::string::npos ||
 			    o.err.find("ptrace:") != std::string::npos) {
-				finish(unconfined, 0ms);
+				reap(unconfined, 0ms);
 				GTEST_SKIP() << "gdb cannot attach here: " << o.err;
 			}
 			// Unconfined, the call returns and the program goes on answering.
@@ -177,7 +177,7 @@ TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 
 			Child c = waiting(p, p.confined);
 			probe(gdb, c.pid, call);
-			EXPECT_EQ(finish(c, 5s), 128 + SIGSYS);
+			EXPECT_EQ(reap(c, 5s), 128 + SIGSYS);
 		}
 }
 
@@ -208,18 +208,8 @@ TEST(Sandbox, StoppedAndContinuedWhileWaitingLosesNothing)
 		Child full = start(NONBLOCKING_PATH, stdin_file(in.path.c_str()), {p.confined});
 		stop_and_continue(full.pid);
 		EXPECT_TRUE(same_bytes(receive(full.out, std::string::npos, 5s), expected.out));
-		EXPECT_EQ(finish(full, 5s), 0);
+		EXPECT_EQ(reap(full, 5s), 0);
 	}
-}
-
-// Runs command through the shell, with args as $0, $1, ... and the
-// standard streams of a test: for LD_PRELOAD and the sanitizers' options.
-Outcome sh(const std::string &command, const std::vector<std::string> &args,
-           const std::string &input, const Streams &streams = {})
-{
-	std::vector<std::string> all = {"-c", command};
-	all.insert(all.end(), args.begin(), args.end());
-	return run("/bin/sh", input, 20s, streams, all);
 }
 
 // A preloaded library ahead of a sanitizer's runtime is no error here.
@@ -249,7 +239,7 @@ TEST(Sandbox, LineBufferedStandardErrorKeepsTheDiagnostic)
 				Outcome plain = run(p.confined, f.input, 20s, f.streams);
 				ASSERT_EQ(plain.status, 1);
 				ASSERT_EQ(std::count(plain.err.begin(), plain.err.end(), '\n'), 1) << plain.err;
-				Outcome o = sh(preload_ok + "exec \"$0\" " + modes + " \"$1\"", {stdbuf, p.confined},
+				Outcome o = shell(preload_ok + "exec \"$0\" " + modes + " \"$1\"", {stdbuf, p.confined},
 				               f.input, f.streams);
 				EXPECT_EQ(o.out, plain.out);
 				EXPECT_EQ(o.err, plain.err);
@@ -268,7 +258,7 @@ TEST(Sandbox, ALibraryThatWorksAtExitDoesNotChangeTheEnd)
 		for (const std::string &input : {p.input + p.last, p.faults[0]}) {
 			SCOPED_TRACE(p.name + " " + testing::PrintToString(input));
 			Outcome plain = run(p.confined, input);
-			Outcome o = sh("LD_PRELOAD=$0 " + preload_ok + "exec \"$1\"",
+			Outcome o = shell("LD_PRELOAD=$0 " + preload_ok + "exec \"$1\"",
 			               {CALLS_AT_EXIT_PATH, p.confined}, input);
 			EXPECT_EQ(o.out, plain.out);
 			EXPECT_EQ(o.err, plain.err);
@@ -297,11 +287,11 @@ TEST(Sandbox, ACallThroughThe32BitEntryIsKilled)
 		Child unconfined = waiting(p, "/bin/sh", preloaded(p.unconfined));
 		Outcome o = probe(gdb, unconfined.pid, "int80(3, -1, 0, 0)");
 		if (o.out.find("ptrace:") != std::string::npos || o.err.find("ptrace:") != std::string::npos) {
-			finish(unconfined, 0ms);
+			reap(unconfined, 0ms);
 			GTEST_SKIP() << "gdb cannot attach here: " << o.err;
 		}
 		if (exited(unconfined.pid)) {
-			finish(unconfined, 0ms);
+			reap(unconfined, 0ms);
 			GTEST_SKIP() << "the kernel does not take 32-bit system calls here: " << o.out;
 		}
 		complete(unconfined, p);
@@ -311,14 +301,14 @@ TEST(Sandbox, ACallThroughThe32BitEntryIsKilled)
 		probe(gdb, native.pid, "syscall(3, -1)");
 		if (exited(native.pid)) {
 			ADD_FAILURE() << "killed by the native call, or by the debugger's attaching: status "
-			              << finish(native, 0ms);
+			              << reap(native, 0ms);
 			continue;
 		}
 		complete(native, p);
 		// ... and through the 32-bit one kills the program.
 		Child c = waiting(p, "/bin/sh", preloaded(p.confined));
 		probe(gdb, c.pid, "int80(3, -1, 0, 0)");
-		EXPECT_EQ(finish(c, 5s), 128 + SIGSYS);
+		EXPECT_EQ(reap(c, 5s), 128 + SIGSYS);
 	}
 }
 
