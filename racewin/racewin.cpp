@@ -81,9 +81,10 @@ bool writeall(int fd, const char *p, size_t len)
 	_exit(status);
 }
 
-// A read or write that failed. The text for errno comes from the C
-// library's table: strerror() may load a translation and allocate
-// memory, and so make calls that the filter does not allow.
+// A read or write that failed. The text for errno comes from glibc's
+// table: its strerror() may load a translation and allocate memory, and
+// so make calls that the filter does not allow. A C library without
+// strerrordesc_np gets strerror().
 [[noreturn]] void ioerror(const char *what)
 {
 	int e = errno;
