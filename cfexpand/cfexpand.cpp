@@ -407,14 +407,17 @@ const char digitpairs[] =
     "41424344454647484950515253545556575859606162636465666768697071727374757677787980"
     "81828384858687888990919293949596979899";
 
-// Any number, digit by digit: the rare term of 100 or more.
-void putlong(uint32_t v)
+// Any number, digit by digit, stored at o as putnum() does: the rare term
+// of 100 or more, kept out of putnum's way.
+char *putlong(char *o, uint32_t v)
 {
 	char digits[10], *p = digits + sizeof digits;
 	do
 		*--p = char('0' + v % 10);
 	while (v /= 10);
-	putstr(p, size_t(digits + sizeof digits - p));
+	size_t len = size_t(digits + sizeof digits - p);
+	memcpy(o, p, len);
+	return o + len;
 }
 
 // Stores v at o, where reserve() has made room, and returns where it ends.
@@ -422,11 +425,8 @@ void putlong(uint32_t v)
 // branch would hold up the next division.
 inline char *putnum(char *o, uint32_t v)
 {
-	if (v >= 100) {
-		outpos = o;
-		putlong(v);
-		return outpos;
-	}
+	if (v >= 100)
+		return putlong(o, v);
 	memcpy(o, digitpairs + 2 * v, 2);
 	return o + 1 + (v >= 10);
 }
