@@ -41,6 +41,18 @@ std::vector<Program> programs = {
 	if (!std::ifstream("/proc/self/syscall"))                                             \
 	GTEST_SKIP() << "/proc/PID/syscall is missing here: a waiting program cannot be seen"
 
+// A usage error: nothing read or written on standard output, two lines on
+// standard error naming the argument as shown, status 2.
+void expect_refused(const Program &p, const std::vector<std::string> &args, const std::string &shown)
+{
+	Outcome o = run(p.path, p.input, 20s, {}, args);
+	EXPECT_EQ(o.out, "") << p.name << " " << shown;
+	EXPECT_EQ(o.err, p.name + ": unexpected argument " + shown + "\nUsage: " + p.name +
+	                     " < FILE (input is read from standard input); try '" + p.name +
+	                     " --help'.\n");
+	EXPECT_EQ(o.status, 2) << p.name << " " << shown;
+}
+
 TEST(CommandLine, ArgumentsAreAnsweredOrRefused)
 {
 	for (const Program &p : programs) {
@@ -75,14 +87,8 @@ TEST(CommandLine, ArgumentsAreAnsweredOrRefused)
 		    {{"--", "file"}, "file"},      {{"--", "--help"}, "--help"},
 		    {{"a", "b"}, "a"},
 		};
-		for (const auto &[args, named] : refused) {
-			Outcome o = run(p.path, p.input, 20s, {}, args);
-			EXPECT_EQ(o.out, "");
-			EXPECT_EQ(o.err, p.name + ": unexpected argument '" + named + "'\n" + usage +
-			                     " (input is read from standard input); try '" + p.name +
-			                     " --help'.\n");
-			EXPECT_EQ(o.status, 2) << named;
-		}
+		for (const auto &[args, named] : refused)
+			expect_refused(p, args, "'" + named + "'");
 	}
 }
 
@@ -106,14 +112,8 @@ TEST(CommandLine, RefusedArgumentsAreQuoted)
 	    {repeat("\x1b", 300), "'" + repeat("\\033", 256) + "' (cut at 256 bytes)"},
 	};
 	for (const Program &p : programs)
-		for (const auto &[arg, shown] : quoted) {
-			Outcome o = run(p.path, p.input, 20s, {}, {arg});
-			EXPECT_EQ(o.out, "");
-			EXPECT_EQ(o.err, p.name + ": unexpected argument " + shown + "\nUsage: " + p.name +
-			                     " < FILE (input is read from standard input); try '" + p.name +
-			                     " --help'.\n");
-			EXPECT_EQ(o.status, 2) << shown;
-		}
+		for (const auto &[arg, shown] : quoted)
+			expect_refused(p, {arg}, shown);
 }
 
 // An option is taken whole: an argument that only begins like one, or is
@@ -122,14 +122,8 @@ TEST(CommandLine, NearMissesOfTheOptionsAreRefused)
 {
 	for (const Program &p : programs)
 		for (const char *arg : {"--helpful", "--help=", "--versionx", "--version=", "--hel", "--h",
-		                        "--vers", "--v", "---", "--x", "---help", "-help"}) {
-			Outcome o = run(p.path, p.input, 20s, {}, {arg});
-			EXPECT_EQ(o.out, "") << p.name << " " << arg;
-			EXPECT_EQ(o.err, p.name + ": unexpected argument '" + arg + "'\nUsage: " + p.name +
-			                     " < FILE (input is read from standard input); try '" + p.name +
-			                     " --help'.\n");
-			EXPECT_EQ(o.status, 2) << p.name << " " << arg;
-		}
+		                        "--vers", "--v", "---", "--x", "---help", "-help"})
+			expect_refused(p, {arg}, "'" + std::string(arg) + "'");
 }
 
 TEST(CommandLine, OptionsAndUsageErrorsReadNothing)
