@@ -56,19 +56,11 @@ bool exits_within(pid_t pid, milliseconds timeout)
 {
 	auto deadline = std::chrono::steady_clock::now() + timeout;
 	int fd = int(syscall(SYS_pidfd_open, pid, 0));
-	for (;;) {
-		siginfo_t info;
-		info.si_pid = 0;
-		int r = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-		if (r < 0 && errno == EINTR)
-			continue;
-		check(r == 0, "waitid");
+	bool done;
+	while (!(done = exited(pid))) {
 		auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
-		if (info.si_pid == pid || left <= 0ms) {
-			if (fd >= 0)
-				close(fd);
-			return info.si_pid == pid;
-		}
+		if (left <= 0ms)
+			break;
 		// A pidfd becomes readable when the process exits; kernels before
 		// 5.3 have none, and there the wait polls.
 		if (fd >= 0) {
@@ -77,6 +69,9 @@ bool exits_within(pid_t pid, milliseconds timeout)
 		} else
 			usleep(1000);
 	}
+	if (fd >= 0)
+		close(fd);
+	return done;
 }
 
 // A pseudo-terminal in canonical mode without echo, Ctrl-D as end of
