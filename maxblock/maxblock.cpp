@@ -391,6 +391,22 @@ int main(int argc, char **argv)
 			badinput(lastline(), "input ends before a grid");
 		// Rows are read until as many have come as the last one is long.
 		do {
+			// A row that ends within the buffer and holds no byte up to CR
+			// (so no CRLF and no NUL) is taken straight from the buffer;
+			// any other is read byte by byte below.
+			const char *p = inpos, *end = inpos;
+			const char *stop = inend - inpos > ptrdiff_t(sizeof row) ? inpos + sizeof row : inend;
+			while (end < stop && static_cast<unsigned char>(*end) > '\r')
+				end++;
+			if (end < inend && *end == '\n') {
+				n = int32_t(end - p);
+				for (int32_t col = 0; col < n; col++)
+					mat[r][col] = static_cast<signed char>(p[col]) - '0';
+				inpos = end + 1;
+				line++;
+				r++;
+				continue;
+			}
 			uint64_t at = line;
 			size_t len = 0;
 			int c;
@@ -416,14 +432,24 @@ int main(int argc, char **argv)
 					int32_t area = 0;
 					bool whole = true;
 					for (int32_t w = 0; l + w < n && whole; w++) {
-						// Four cells a branch back: the speed no longer
-						// depends on where the loop falls in the fetch blocks.
+						// A column of four cells or more is read four cells a
+						// branch back, so that its speed does not hang on where
+						// the loop falls in the fetch blocks; a shorter one, as
+						// in a small grid, is quicker read one by one.
+						if (h < 3) {
+							for (int32_t k = 0; k <= h && whole; k++)
+								if (mat[t + k][l + w] != 0)
+									area++;
+								else
+									whole = false;
+						} else {
 #pragma GCC unroll 4
-						for (int32_t k = 0; k <= h && whole; k++)
-							if (mat[t + k][l + w] != 0)
-								area++;
-							else
-								whole = false;
+							for (int32_t k = 0; k <= h && whole; k++)
+								if (mat[t + k][l + w] != 0)
+									area++;
+								else
+									whole = false;
+						}
 						if (whole && area > best)
 							best = area;
 					}
