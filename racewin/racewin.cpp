@@ -361,26 +361,31 @@ bool bytewise(uint32_t *v, uint64_t *at)
 	return true;
 }
 
-// Reads one unsigned 32-bit number into *v and the line it stands on into
-// *at; returns false when the input ends first. A token wholly inside the
-// buffer, digits and the byte after them, is taken here on local copies
-// of the position and the line, stored once; everything else (a token
-// near the buffer's end, the end of input, every fault) is left to
-// bytewise(), from the token's first byte.
-inline bool number(uint32_t *v, uint64_t *at)
+// Takes a token wholly inside the buffer, digits and the byte after them,
+// into *v and the line it stands on into *at, on local copies of the
+// position and the line, stored once, and without a call. Returns false
+// for everything else (a token near the buffer's end, the end of input,
+// every fault), with the position at the token's first byte, for
+// bytewise().
+inline bool quicknumber(uint32_t *v, uint64_t *at)
 {
 	const char *p = inpos, *end = inend;
 	uint64_t ln = line;
-	while (p < end && space(static_cast<unsigned char>(*p)))
-		ln += *p++ == '\n';
-	if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && end - p > 10) {
+	while (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && end - p > 10) {
 		uint64_t x;
 		int k = eightdigits(p, &x);
+		// White space is looked for only where no digit comes first: after a
+		// single separator, the usual case, the token starts at once.
+		if (k == 0 && space(static_cast<unsigned char>(*p))) {
+			while (p < end && space(static_cast<unsigned char>(*p)))
+				ln += *p++ == '\n';
+			continue;
+		}
 		// Past eight, a number in range has two digits more at most; a longer
 		// one (leading zeros, or too big) is left to bytewise().
 		if (k == 8)
-			while (k < 10 && unsigned(p[k] - '0') < 10)
-				x = x * 10 + unsigned(p[k++] - '0');
+			while (k < 10 && unsigned(static_cast<unsigned char>(p[k]) - '0') < 10)
+				x = x * 10 + unsigned(static_cast<unsigned char>(p[k++]) - '0');
 		// No digit at all (k == 0) leaves p[0], which is no space, to bytewise().
 		if (x <= UINT32_MAX && space(static_cast<unsigned char>(p[k]))) {
 			*at = ln;
@@ -389,10 +394,18 @@ inline bool number(uint32_t *v, uint64_t *at)
 			*v = uint32_t(x);
 			return true;
 		}
+		break;
 	}
 	inpos = p;
 	line = ln;
-	return bytewise(v, at);
+	return false;
+}
+
+// Reads one unsigned 32-bit number into *v and the line it stands on into
+// *at; returns false when the input ends first.
+inline bool number(uint32_t *v, uint64_t *at)
+{
+	return quicknumber(v, at) || bytewise(v, at);
 }
 // === shared number reader: end ===
 
@@ -420,7 +433,17 @@ int main(int argc, char **argv)
 	const size_t longer = sizeof kruda - 1;
 	uint32_t n;
 	uint64_t at;
-	while (number(&n, &at)) {
+	// The output position is kept in a register, and stored for the calls.
+	char *out = outpos;
+	for (;;) {
+		// Room for an answer and a token wholly in the buffer: no call.
+		if (size_t(outbuf + sizeof outbuf - out) < longer || !quicknumber(&n, &at)) {
+			outpos = out;
+			reserve(longer);
+			if (!number(&n, &at))
+				break;
+			out = outpos;
+		}
 		// Before every move p < n < 2^32, so p stays below 9 * 2^32.
 		int64_t p = 1;
 		bool vemomoved = false;
@@ -433,9 +456,8 @@ int main(int argc, char **argv)
 				vemomoved = true;
 			}
 		}
-		reserve(longer);
-		memcpy(outpos, vemomoved ? vemo : kruda, longer);
-		outpos += longer - vemomoved;
+		memcpy(out, vemomoved ? vemo : kruda, longer);
+		out += longer - vemomoved;
 	}
 	finish();
 }
