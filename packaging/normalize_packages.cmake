@@ -2,11 +2,14 @@
 # Run by cpack after it has made the packages (CPACK_PACKAGE_FILES). Each
 # is made again from its contents, owned by root, with the modes a umask of
 # 022 gives, every time stamp SOURCE_DATE_EPOCH and its entries in name
-# order: the same bytes whoever builds it, wherever and under what umask.
+# order: the same bytes whoever builds it, wherever and under what umask,
+# and itself readable by all.
 # The .deb also gets the Installed-Size that dpkg-gencontrol computes, one
 # KiB for each directory, the top one included, and each file's size in
 # KiB rounded up; CPack adds up the sizes that the build's file system
 # reports for directories, which differ from one file system to another.
+# It is Multi-Arch: foreign (CPack has no setting for it): three programs
+# that serve a package of any architecture alike.
 set(epoch $ENV{SOURCE_DATE_EPOCH})
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   set(tree ${package}.tree)
@@ -25,7 +28,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
       endif()
     endforeach()
     file(READ ${tree}/DEBIAN/control control)
-    string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n" control "${control}")
+    string(REGEX REPLACE "\nMulti-Arch: [^\n]*" "" control "${control}")
+    string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\nMulti-Arch: foreign\n"
+           control "${control}")
     file(WRITE ${tree}/DEBIAN/control "${control}")
   elseif(package MATCHES "\\.tar\\.gz$")
     execute_process(COMMAND tar -xzf ${package} -C ${tree} COMMAND_ERROR_IS_FATAL ANY)
@@ -33,16 +38,19 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     continue()
   endif()
   execute_process(COMMAND chmod -R u=rwX,go=rX ${tree} COMMAND_ERROR_IS_FATAL ANY)
-  execute_process(COMMAND find ${tree} -exec touch -h -d @${epoch} {} + COMMAND_ERROR_IS_FATAL ANY)
   if(package MATCHES "\\.deb$")
+    # dpkg-deb takes the times from the tree (lowering any later than
+    # SOURCE_DATE_EPOCH, never raising one).
+    execute_process(COMMAND find ${tree} -exec touch -h -d @${epoch} {} + COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND dpkg-deb --root-owner-group -Zgzip -b ${tree} ${package}
                     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
   else()
     file(GLOB top RELATIVE ${tree} ${tree}/*)
     execute_process(COMMAND tar --sort=name --owner=0 --group=0 --numeric-owner --format=gnu
-                            -C ${tree} -cf - ${top}
+                            --mtime=@${epoch} -C ${tree} -cf - ${top}
                     COMMAND gzip -9n
                     OUTPUT_FILE ${package} COMMAND_ERROR_IS_FATAL ANY)
   endif()
+  execute_process(COMMAND chmod 0644 ${package} COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE_RECURSE ${tree})
 endforeach()
