@@ -139,7 +139,7 @@ TEST(Cfexpand, EndsAtCtrlDOnATerminal)
 TEST(Cfexpand, ReadsOfDecreasingLength)
 {
 	std::string full = "1 2\n13 7\n"; // the 3 of 13 lies just past "1 2 1"
-	full.resize(65536, '\n');
+	full.resize(layer_buffer_size, '\n');
 	expect_prompt_answers(program, {{full, "[0;2]\n[1;1,6]\n"},
 	                                {"1 2 1", "[0;2]\n"},
 	                                {" 2\n", "[0;2]\n"}});
@@ -179,7 +179,7 @@ TEST(Cfexpand, AnswerAcrossTheEndOfTheOutputBuffer)
 	std::vector<Case> cases;
 	for (const Case *across : {&longest, &widest})
 		for (size_t before = 1; before < across->out.size(); before++) {
-			const size_t size = 65536 - before;
+			const size_t size = layer_buffer_size - before;
 			const int longs = int((size - 200) / longest.out.size());
 			const size_t rest = size - size_t(longs) * longest.out.size();
 			const int fours = int(rest * 4 % 5), fives = int(rest - 4 * size_t(fours)) / 5;
@@ -190,6 +190,15 @@ TEST(Cfexpand, AnswerAcrossTheEndOfTheOutputBuffer)
 			    head, before, {across->input + "43 19\n", across->out + "[2;3,1,4]\n"}));
 		}
 	expect_cases(program, cases, true);
+}
+
+// 712 expansions of 92 bytes, two of 4 and five of 5.
+TEST(Cfexpand, OneBufferAndAByteInTwoWrites)
+{
+	const Case longest = {"2971215073 1836311903\n", "[1;" + repeat("1,", 43) + "2]\n"};
+	expect_one_buffer_and_a_byte(
+	    program, {repeat(longest.input, 712) + repeat("5 1\n", 2) + repeat("10 1\n", 5),
+	              repeat(longest.out, 712) + repeat("[5]\n", 2) + repeat("[10]\n", 5)});
 }
 
 TEST(Cfexpand, LargeInputInLargeWrites)

@@ -3,6 +3,7 @@
 // output, diagnostics and status they must give.
 #pragma once
 
+#include "layer.hpp"
 #include "process.hpp"
 
 #include <algorithm>
@@ -152,8 +153,8 @@ inline void expect_terminal(const std::string &program, const std::string &typed
 }
 
 // A large input read from a file gives its answers in large writes: the
-// program writes when its 64 KiB output buffer is full and when it goes
-// to read more, so at most twice per 64 KiB block of input or output. The
+// program writes when its output buffer is full and when it goes to read
+// more, so at most twice per block of input or output. The
 // kernel counts the write(2) calls in /proc/self/io (see reap()).
 inline void expect_large_writes(const std::string &program, const std::string &input,
                                 const std::string &output)
@@ -166,19 +167,39 @@ inline void expect_large_writes(const std::string &program, const std::string &i
 	if (o.writes < 0)
 		GTEST_SKIP() << "no /proc/self/io here to count write(2) calls in (a kernel without "
 		                "task I/O accounting, or /proc not mounted)";
-	const long blocks = long(input.size() / 65536 + output.size() / 65536) + 2;
+	const long blocks = long(input.size() / layer_buffer_size + output.size() / layer_buffer_size) + 2;
 	EXPECT_LE(o.writes, 2 * blocks) << "for " << output.size() << " bytes of output";
 }
 
+// Answers of one output buffer and one byte more, from one block of input
+// read from a file: the program writes the full buffer, then, as it goes
+// to read again, the last byte alone. Two write(2) calls, and the last
+// byte there: a buffer of any other size writes once, or three times or
+// more, and a write loop that stops short of its last byte loses it.
+inline void expect_one_buffer_and_a_byte(const std::string &program, const Case &c)
+{
+	ASSERT_LE(c.input.size(), layer_buffer_size) << "the input must be one block";
+	ASSERT_EQ(c.out.size(), layer_buffer_size + 1) << "the answers must fill the buffer and a byte";
+	TempFile file(c.input);
+	Outcome o = run(program, "", 20s, stdin_file(file.path.c_str()));
+	EXPECT_EQ(o.status, 0);
+	EXPECT_EQ(o.err, "");
+	EXPECT_TRUE(same_bytes(o.out, c.out));
+	if (o.writes < 0)
+		GTEST_SKIP() << "no /proc/self/io here to count write(2) calls in";
+	EXPECT_EQ(o.writes, 2) << "the programs' output buffer is not layer_buffer_size ("
+	                       << layer_buffer_size << ") bytes";
+}
+
 // Each tail (a few tokens, a CRLF, a final newline) read from a regular
-// file after a head of such a size that the end of the first 64 KiB block
+// file after a head of such a size that the end of the first block
 // falls 1 to 11 bytes into the tail. head(size) gives exactly size bytes on
 // one line, and the answers they give.
 template <typename Head>
 void expect_tails_across_a_block_end(const std::string &program, Head head,
                                      const std::vector<Case> &tails)
 {
-	const size_t block = 65536;
+	const size_t block = layer_buffer_size;
 	std::vector<Case> cases;
 	for (const Case &tail : tails)
 		for (size_t into = 1; into <= 11; into++) {
@@ -188,15 +209,16 @@ void expect_tails_across_a_block_end(const std::string &program, Head head,
 	expect_cases(program, cases, true);
 }
 
-// One answer line that crosses the end of the 64 KiB output buffer: the
-// answers to head are 64 KiB less `before` bytes, and across is the case
+// One answer line that crosses the end of the output buffer: the answers
+// to head are the buffer's size less `before` bytes, and across is the case
 // whose line then starts. The input is one block read from a file, so the
 // buffer is written only when it is full, and the line's first `before`
 // bytes go out with it.
 inline Case across_the_output_buffer_end(const Case &head, size_t before, const Case &across)
 {
-	EXPECT_EQ(head.out.size(), 65536 - before) << "the answers before the line";
-	EXPECT_LE(head.input.size() + across.input.size(), 65536u) << "the input must be one block";
+	EXPECT_EQ(head.out.size(), layer_buffer_size - before) << "the answers before the line";
+	EXPECT_LE(head.input.size() + across.input.size(), layer_buffer_size)
+	    << "the input must be one block";
 	return {head.input + across.input, head.out + across.out};
 }
 

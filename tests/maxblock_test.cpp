@@ -179,7 +179,7 @@ TEST(Maxblock, AnswerAcrossTheEndOfTheOutputBuffer)
 	const Case largest = {"\n" + rows(50, std::string(50, '1')), "2500\n\n"};
 	std::vector<Case> cases;
 	for (size_t before = 1; before < largest.out.size(); before++) {
-		const size_t size = 65536 - before;
+		const size_t size = layer_buffer_size - before;
 		const size_t sixteens = size % 3, zeros = (size - 4 * sixteens) / 3;
 		Case head{std::to_string(sixteens + zeros + 2) + "\n", ""};
 		head.input += repeat(sixteen.input, int(sixteens)) + repeat(zero.input, int(zeros));
@@ -188,6 +188,13 @@ TEST(Maxblock, AnswerAcrossTheEndOfTheOutputBuffer)
 		    head, before, {largest.input + "\n1\n", largest.out + "1\n"}));
 	}
 	expect_cases(program, cases, true);
+}
+
+// 21846 empty grids: their answers 0 with an empty line between them.
+TEST(Maxblock, OneBufferAndAByteInTwoWrites)
+{
+	expect_one_buffer_and_a_byte(program,
+	                             {"21846\n" + repeat("\n\n", 21846), repeat("0\n\n", 21845) + "0\n"});
 }
 
 TEST(Maxblock, LargeInputInLargeWrites)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "process.hpp"
 
+#include "layer.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -172,9 +174,9 @@ Child start(const std::string &program, const Streams &streams,
 	else if (!streams.in) {
 		check(pipe2(in, O_CLOEXEC) == 0, "pipe");
 		// A write that fits in the pipe reaches the reader whole: room for
-		// a program's full 64 KiB block, where the system allows it.
-		if (fcntl(in[1], F_GETPIPE_SZ) < 65536)
-			fcntl(in[1], F_SETPIPE_SZ, 65536);
+		// a program's full block, where the system allows it.
+		if (fcntl(in[1], F_GETPIPE_SZ) < int(layer_buffer_size))
+			fcntl(in[1], F_SETPIPE_SZ, int(layer_buffer_size));
 	}
 	if (!streams.out)
 		check(pipe2(out, O_CLOEXEC) == 0, "pipe");

@@ -164,7 +164,7 @@ TEST(Racewin, EndsAtCtrlDOnATerminal)
 TEST(Racewin, ReadsOfDecreasingLength)
 {
 	std::string full = "1 19"; // its 9 lies just past "9 1"
-	full.resize(65536, '\n');
+	full.resize(layer_buffer_size, '\n');
 	expect_prompt_answers(program, {{full, kruda + vemo}, {"9 1", vemo}, {"\n", kruda}});
 }
 
@@ -202,13 +202,20 @@ TEST(Racewin, AnswerAcrossTheEndOfTheOutputBuffer)
 {
 	std::vector<Case> cases;
 	for (size_t before = 1; before < vemo.size(); before++) {
-		const size_t size = 65536 - before;
+		const size_t size = layer_buffer_size - before;
 		const size_t krudas = size % 11, vemos = (size - 12 * krudas) / 11;
 		Case head{repeat("0\n", int(krudas)) + repeat("9\n", int(vemos)),
 		          repeat(kruda, int(krudas)) + repeat(vemo, int(vemos))};
 		cases.push_back(across_the_output_buffer_end(head, before, {"9 1\n", vemo + kruda}));
 	}
 	expect_cases(program, cases, true);
+}
+
+// Ten answers of 12 bytes and 5947 of 11.
+TEST(Racewin, OneBufferAndAByteInTwoWrites)
+{
+	expect_one_buffer_and_a_byte(program, {repeat("0\n", 10) + repeat("9\n", 5947),
+	                                       repeat(kruda, 10) + repeat(vemo, 5947)});
 }
 
 TEST(Racewin, LargeInputInLargeWrites)
