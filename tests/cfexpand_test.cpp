@@ -170,15 +170,18 @@ TEST(Cfexpand, TokensAndLineEndsAcrossABlockEnd)
 
 // Lines begun at every byte of their length before the end of the output
 // buffer: the longest expansion in 32 bits, of one-digit terms, and one
-// that ends in a ten-digit term. Lines of 92, 4 and 5 bytes before them.
+// that ends in a ten-digit term. Lines of 92, 4 and 5 bytes before them;
+// many after them, so that any that went past the buffer's end would
+// write over input not yet read.
 TEST(Cfexpand, AnswerAcrossTheEndOfTheOutputBuffer)
 {
 	const Case longest = {"2971215073 1836311903\n", "[1;" + repeat("1,", 43) + "2]\n"};
 	const Case widest = {"4294967294 4294967295\n", "[0;1,4294967294]\n"};
 	const Case four = {"5 1\n", "[5]\n"}, five = {"10 1\n", "[10]\n"};
+	const Case tail = {repeat(longest.input, 450), repeat(longest.out, 450)};
 	std::vector<Case> cases;
 	for (const Case *across : {&longest, &widest})
-		for (size_t before = 1; before < across->out.size(); before++) {
+		for (size_t before = 1; before <= across->out.size(); before++) {
 			const size_t size = layer_buffer_size - before;
 			const int longs = int((size - 200) / longest.out.size());
 			const size_t rest = size - size_t(longs) * longest.out.size();
@@ -187,7 +190,7 @@ TEST(Cfexpand, AnswerAcrossTheEndOfTheOutputBuffer)
 			    repeat(longest.input, longs) + repeat(four.input, fours) + repeat(five.input, fives),
 			    repeat(longest.out, longs) + repeat(four.out, fours) + repeat(five.out, fives)};
 			cases.push_back(across_the_output_buffer_end(
-			    head, before, {across->input + "43 19\n", across->out + "[2;3,1,4]\n"}));
+			    head, before, {across->input + tail.input, across->out + tail.out}));
 		}
 	expect_cases(program, cases, true);
 }
