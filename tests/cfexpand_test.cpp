@@ -133,16 +133,11 @@ TEST(Cfexpand, EndsAtCtrlDOnATerminal)
 	                fault("", "", "cfexpand: line 1: numerator without a denominator"));
 }
 
-// A full block, then shorter reads: the buffer past a short read still
-// holds digits of the earlier one, which must not join the number that
-// the short read ends in.
-TEST(Cfexpand, ReadsOfDecreasingLength)
+// What an earlier, longer read left in the buffer neither ends nor
+// carries on a token that a later, shorter read ends in.
+TEST(Cfexpand, StaleBytesPastAShortRead)
 {
-	std::string full = "1 2\n13 7\n"; // the 3 of 13 lies just past "1 2 1"
-	full.resize(layer_buffer_size, '\n');
-	expect_prompt_answers(program, {{full, "[0;2]\n[1;1,6]\n"},
-	                                {"1 2 1", "[0;2]\n"},
-	                                {" 2\n", "[0;2]\n"}});
+	expect_pieces_read_alone(program, "1 2 ");
 }
 
 // Pairs "1 2" and spaces, all on line 1.

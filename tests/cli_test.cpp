@@ -15,7 +15,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -343,13 +342,6 @@ TEST(Descriptors, ReadErrorIsReported)
 		EXPECT_EQ(o.err, p.name + ": read error: Is a directory\n");
 		EXPECT_EQ(o.status, 1) << p.name;
 	}
-}
-
-// Bytes waiting in a pipe, asked at either end.
-size_t queued(int fd)
-{
-	int n = 0;
-	return ioctl(fd, FIONREAD, &n) == 0 ? size_t(n) : 0;
 }
 
 struct Slow {

@@ -120,6 +120,57 @@ inline void expect_prompt_answers(const std::string &program,
 	EXPECT_EQ(reap(c, 5s), 0);
 }
 
+// Sends each piece of input in turn, each once the program has taken the
+// one before and sleeps waiting for more, so that each read(2) it makes
+// takes one piece whole; then ends the input.
+inline Outcome feed_in_pieces(const std::string &program, const std::vector<std::string> &pieces)
+{
+	Child c = start(program);
+	for (const std::string &piece : pieces) {
+		send(c, piece);
+		EXPECT_TRUE(eventually(
+		    [&] { return exited(c.pid) || (queued(c.in) == 0 && waits_for_input(c.pid)); }, 5s))
+		    << "not waiting for input after " << testing::PrintToString(piece);
+	}
+	close(c.in);
+	c.in = -1;
+	Outcome o;
+	o.out = receive(c.out, std::string::npos, 5s);
+	o.err = receive(c.err, std::string::npos, 5s);
+	o.status = reap(c, 5s);
+	return o;
+}
+
+// Input read in three pieces of falling length, so that what the first
+// left in the buffer stands just past the end of the second: there the
+// second ends in a token (or a run of white space), after before, and
+// the third carries the token on or ends it. Each piece read alone gives
+// the answers, the diagnostic and the status that the whole input gives
+// read at once. Tokens of every length from 1 to 12, with leading zeros
+// and without, and stale bytes that would end the token or carry it on.
+inline void expect_pieces_read_alone(const std::string &program, const std::string &before)
+{
+	std::vector<std::string> tokens = {std::string(20, ' ')};
+	for (size_t len = 1; len <= 12; len++)
+		tokens.push_back(std::string(len - 1, '0') + "7");
+	for (size_t len = 1; len <= 10; len++)
+		tokens.push_back(std::string("4294967295").substr(0, len));
+	for (const std::string &token : tokens)
+		for (const char *stale : {" ", "\n", "5 ", "55 "}) {
+			const std::string second = before + token, third = "3 9\nx\n";
+			std::string first = "1" + std::string(second.size() - 1, ' ') + stale + " \n";
+			TempFile whole(first + second + third);
+			Outcome expected = run(program, "", 20s, stdin_file(whole.path.c_str()));
+			Outcome o = feed_in_pieces(program, {first, second, third});
+			const std::string shown = testing::PrintToString(first) + ", then " +
+			                          testing::PrintToString(second) + ", then " +
+			                          testing::PrintToString(third);
+			EXPECT_EQ(o.out, expected.out) << shown;
+			EXPECT_EQ(o.err, expected.err) << shown;
+			EXPECT_EQ(o.status, expected.status) << shown;
+		}
+}
+
 // Output to a full disk is an error, whether it comes at the end, in the
 // middle of a large input, or while the input is still open.
 inline void expect_full_disk_error(const std::string &program, const std::string &name,

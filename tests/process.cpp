@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -113,6 +114,20 @@ bool in_poll(pid_t pid)
 		return true;
 #endif
 	return nr == std::to_string(SYS_ppoll);
+}
+
+bool waits_for_input(pid_t pid)
+{
+	std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+	std::string nr, fd;
+	syscall >> nr >> fd;
+	return (nr == std::to_string(SYS_read) && fd == "0x0") || in_poll(pid);
+}
+
+size_t queued(int fd)
+{
+	int n = 0;
+	return ioctl(fd, FIONREAD, &n) == 0 ? size_t(n) : 0;
 }
 
 bool stopped(pid_t pid)

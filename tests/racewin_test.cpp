@@ -158,14 +158,15 @@ TEST(Racewin, EndsAtCtrlDOnATerminal)
 	expect_terminal(program, "9 1\x04\x04" "9\n\x04", {"", vemo + kruda});
 }
 
-// A full block, then shorter reads: the buffer past a short read still
-// holds digits of the earlier one, which must not join the number that
-// the short read ends in.
-TEST(Racewin, ReadsOfDecreasingLength)
+// What an earlier, longer read left in the buffer neither ends nor
+// carries on a token that a later, shorter read ends in.
+TEST(Racewin, StaleBytesPastAShortRead)
 {
-	std::string full = "1 19"; // its 9 lies just past "9 1"
-	full.resize(layer_buffer_size, '\n');
-	expect_prompt_answers(program, {{full, kruda + vemo}, {"9 1", vemo}, {"\n", kruda}});
+	Outcome o = feed_in_pieces(program, {"1" + std::string(20, ' ') + "\n", "9 4294967295", "5\n"});
+	EXPECT_EQ(o.out, kruda + vemo);
+	EXPECT_EQ(o.err, "racewin: line 2: number greater than 4294967295\n");
+	EXPECT_EQ(o.status, 1);
+	expect_pieces_read_alone(program, "9 ");
 }
 
 // Many short answers from one block of input: six times the output buffer
