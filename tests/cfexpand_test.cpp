@@ -82,45 +82,16 @@ TEST(Cfexpand, ReportsFaultsAfterTheAnswersBeforeThem)
 	    fault("1 2\n3\n", "[0;2]\n", "cfexpand: line 2: numerator without a denominator"),
 	    fault("1 2\n3\n\n  \n", "[0;2]\n", "cfexpand: line 4: numerator without a denominator"),
 	    fault("7", "", "cfexpand: line 1: numerator without a denominator"),
-	    // the characters next to the digits
-	    fault("1 2\n3 :\n", "[0;2]\n", "cfexpand: line 2: " + bad),
-	    fault("1 2\n3: 4\n", "[0;2]\n", "cfexpand: line 2: " + bad),
-	    fault("1 2\n/3 4\n", "[0;2]\n", "cfexpand: line 2: " + bad),
-	    fault("1 2\n3 4/\n", "[0;2]\n", "cfexpand: line 2: " + bad),
 	});
 }
 
-// Bytes above 0x7F are bad characters like any other, never the end of
-// the input, wherever they stand.
-TEST(Cfexpand, HighBytesAreFaultsNotEndOfInput)
+// A byte that is in no number, beside the digits, beside white space or
+// above 0x7F, is a fault wherever it stands in a token, never a digit, a
+// separator or the end of the input.
+TEST(Cfexpand, ABadByteAnywhereInATokenIsAFault)
 {
-	const std::string bad = "cfexpand: line 2: not an unsigned decimal number";
-	std::vector<Case> cases;
-	for (int b : high_bytes)
-		cases.push_back(fault("1 2\n" + std::string(1, char(b)) + " 4\n", "[0;2]\n", bad));
-	for (const char *x : {"\x80", "\xbf", "\xfe", "\xff"}) {
-		cases.push_back(fault("1 2\n3" + std::string(x) + " 4\n", "[0;2]\n", bad));
-		cases.push_back(fault("1 2\n3 " + std::string(x), "[0;2]\n", bad));
-		cases.push_back(fault("1 2\n3 4" + std::string(x) + "\n", "[0;2]\n", bad));
-		cases.push_back(fault(x, "", "cfexpand: line 1: not an unsigned decimal number"));
-	}
-	expect_cases(program, cases);
-}
-
-// The bytes next to the white-space class are bad characters, not
-// separators, before a number, after one, and at the start of the input.
-TEST(Cfexpand, BytesBesideWhiteSpaceAreFaults)
-{
-	const std::string bad = "not an unsigned decimal number";
-	std::vector<Case> cases;
-	for (char b : beside_space) {
-		const std::string x(1, b);
-		cases.push_back(fault("1 2\n" + x + "3 4\n", "[0;2]\n", "cfexpand: line 2: " + bad));
-		cases.push_back(fault("1 2\n3 " + x + "4\n", "[0;2]\n", "cfexpand: line 2: " + bad));
-		cases.push_back(fault("1 2\n3 4" + x + "\n", "[0;2]\n", "cfexpand: line 2: " + bad));
-		cases.push_back(fault(x + "1 2\n", "", "cfexpand: line 1: " + bad));
-	}
-	expect_cases(program, cases);
+	expect_cases(program, bad_byte_cases("cfexpand", {"1 2\n", "[0;2]\n"}, " 2 3 4 5 6 7 8 9\n"),
+	             false, false);
 }
 
 // Ctrl-D on an empty line, or a second one after text, ends the input;

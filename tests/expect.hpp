@@ -62,9 +62,10 @@ inline testing::AssertionResult same_bytes(const std::string &got, const std::st
 // Each case's output, diagnostics and status; a case with a diagnostic runs
 // again with standard output and standard error on one pipe, where the
 // answers must come before the diagnostic, as a terminal or `2>&1` shows
-// them. With from_file the input is a regular file, read in full blocks.
+// them (unless one_stream is false, for long tables of faults). With
+// from_file the input is a regular file, read in full blocks.
 inline void expect_cases(const std::string &program, const std::vector<Case> &cases,
-                         bool from_file = false)
+                         bool from_file = false, bool one_stream = true)
 {
 	for (const Case &c : cases) {
 		const std::string shown = c.input.size() <= 200
@@ -82,21 +83,64 @@ inline void expect_cases(const std::string &program, const std::vector<Case> &ca
 		EXPECT_TRUE(same_bytes(o.out, c.out)) << shown;
 		EXPECT_EQ(o.err, c.err) << shown;
 		EXPECT_EQ(o.status, c.status) << shown;
-		if (!c.err.empty()) {
+		if (!c.err.empty() && one_stream) {
 			EXPECT_TRUE(same_bytes(feed(shared_stdout_stderr()).out, c.out + c.err))
 			    << "on one stream, " << shown;
 		}
 	}
 }
 
-// Bytes above 0x7F: the first and the last (0xFF, as a signed char, equals
-// EOF), Latin-1's no-break space 0xA0 and the byte before it, and the edges
-// of UTF-8's continuation and lead bytes.
+// Bytes that are neither digits nor white space, by what they stand
+// beside: the digits; the white space class (the tab to the carriage
+// return, and the space), one on either side of each of its two ranges;
+// and above 0x7F, the first and the last (0xFF, as a signed char, equals
+// EOF), Latin-1's no-break space 0xA0 and the byte before it, and the
+// edges of UTF-8's continuation and lead bytes.
+const char beside_digits[] = {'/', ':'};
+const char beside_space[] = {'\x08', '\x0e', '\x1f', '\x21'};
 const int high_bytes[] = {0x80, 0x9f, 0xa0, 0xbf, 0xc0, 0xdf, 0xe0, 0xef, 0xf0, 0xfe, 0xff};
 
-// The bytes just outside the white-space class (the tab to the carriage
-// return, and the space), one on either side of each of its two ranges.
-const char beside_space[] = {'\x08', '\x0e', '\x1f', '\x21'};
+// Runs of zeros of up to longest digits with b at each place in them,
+// before the first and after the last included: zeros keep a number in
+// range whatever b might be taken for.
+inline std::vector<std::string> zeros_holding(char b, size_t longest)
+{
+	std::vector<std::string> tokens;
+	for (size_t len = 0; len <= longest; len++)
+		for (size_t at = 0; at <= len; at++)
+			tokens.push_back(std::string(at, '0') + b + std::string(len - at, '0'));
+	return tokens;
+}
+
+// A byte that is in no number makes the token it stands in a fault,
+// wherever it stands: each such token on the line after the answers to
+// first, followed by more input (rest, more than ten bytes, so that the
+// token is read from within the buffer) and at the end of the input; the
+// shortest also at the start of the input. The bytes beside the digits
+// stand at every place of tokens of up to twelve digits, those beside
+// white space too where more input follows.
+inline std::vector<Case> bad_byte_cases(const std::string &name, const Case &first,
+                                        const std::string &rest)
+{
+	const std::string bad = ": not an unsigned decimal number\n";
+	std::vector<Case> cases;
+	auto add = [&](char b, size_t longest_followed, size_t longest_at_end) {
+		for (const std::string &token : zeros_holding(b, longest_followed))
+			cases.push_back({first.input + token + rest, first.out, name + ": line 2" + bad, 1});
+		for (const std::string &token : zeros_holding(b, longest_at_end))
+			cases.push_back({first.input + token, first.out, name + ": line 2" + bad, 1});
+		for (const std::string &token : zeros_holding(b, 1))
+			cases.push_back({token + rest, "", name + ": line 1" + bad, 1});
+	};
+	for (char b : beside_digits)
+		add(b, 12, 12);
+	for (char b : beside_space)
+		add(b, 12, 2);
+	for (int b : high_bytes)
+		add(char(b), 2, 2);
+	add('\0', 2, 2);
+	return cases;
+}
 
 // A fault: the answers before it, one diagnostic line, status 1.
 inline Case fault(std::string input, std::string out, std::string err)

@@ -78,28 +78,16 @@ TEST(Racewin, ReportsFaultsAfterTheAnswersBeforeThem)
 	    fault(std::string("9\n\0", 3), vemo, "racewin: line 2: " + bad),
 	    fault("9\n4294967296\n", vemo, "racewin: line 2: " + big),
 	    fault("9 99999999999999999999999\n", vemo, "racewin: line 1: " + big),
-	    // the characters next to the digits
-	    fault("9\n:\n", vemo, "racewin: line 2: " + bad),
-	    fault("9\n1:\n", vemo, "racewin: line 2: " + bad),
-	    fault("9\n/1\n", vemo, "racewin: line 2: " + bad),
-	    fault("9\n1/\n", vemo, "racewin: line 2: " + bad),
 	});
 }
 
-// Bytes above 0x7F are bad characters like any other, never the end of
-// the input, wherever they stand.
-TEST(Racewin, HighBytesAreFaultsNotEndOfInput)
+// A byte that is in no number, beside the digits, beside white space or
+// above 0x7F, is a fault wherever it stands in a token, never a digit, a
+// separator or the end of the input.
+TEST(Racewin, ABadByteAnywhereInATokenIsAFault)
 {
-	const std::string bad = "racewin: line 2: not an unsigned decimal number";
-	std::vector<Case> cases;
-	for (int b : high_bytes)
-		cases.push_back(fault("9\n" + std::string(1, char(b)) + " 9\n", vemo, bad));
-	for (const char *x : {"\x80", "\xbf", "\xfe", "\xff"}) {
-		cases.push_back(fault("9\n1" + std::string(x) + "\n", vemo, bad));
-		cases.push_back(fault("9\n1" + std::string(x), vemo, bad));
-		cases.push_back(fault(x, "", "racewin: line 1: not an unsigned decimal number"));
-	}
-	expect_cases(program, cases);
+	expect_cases(program, bad_byte_cases("racewin", {"9\n", vemo}, " 9 9 9 9 9 9\n"), false,
+	             false);
 }
 
 // The reader takes up to eight digits at a time where eight bytes are left
@@ -129,22 +117,6 @@ TEST(Racewin, DigitsAndTheByteAfterThemWithInputToFollow)
 				cases.push_back(fault(before + digits + other + rest, answered,
 				                      at + (value <= UINT32_MAX ? bad : big)));
 		}
-	}
-	expect_cases(program, cases);
-}
-
-// The bytes next to the white-space class are bad characters, not
-// separators, before a number, after one, and at the start of the input.
-TEST(Racewin, BytesBesideWhiteSpaceAreFaults)
-{
-	const std::string bad = "not an unsigned decimal number";
-	std::vector<Case> cases;
-	for (char b : beside_space) {
-		const std::string x(1, b);
-		cases.push_back(fault("9\n" + x + "9\n", vemo, "racewin: line 2: " + bad));
-		cases.push_back(fault("9 " + x + "1\n", vemo, "racewin: line 1: " + bad));
-		cases.push_back(fault("9 1" + x + "\n", vemo, "racewin: line 1: " + bad));
-		cases.push_back(fault(x + "9\n", "", "racewin: line 1: " + bad));
 	}
 	expect_cases(program, cases);
 }
