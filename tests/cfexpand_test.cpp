@@ -1,4 +1,9 @@
 // SPDX-License-Identifier: MIT
+// cfexpand's own tests: the expansions, over the 32-bit range and checked
+// by folding them back; the white space and the faults it reports, with
+// every byte that is in no number; input across a block's end, read in
+// pieces, or typed at a terminal; answers across the output buffer's end;
+// and damaged or random input, which ends in answers or one diagnostic.
 #include "expect.hpp"
 #include "robust.hpp"
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The command line and the descriptors, the same for all three programs:
-// arguments, non-blocking pipes, and a closed or failing standard output.
+// arguments, the help against the manual page, non-blocking pipes, writes
+// that come back short or full, and a closed or failing standard output.
 // Run with a program's name, the tests check that program alone.
 #include "programs.hpp"
 

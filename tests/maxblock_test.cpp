@@ -1,4 +1,9 @@
 // SPDX-License-Identifier: MIT
+// maxblock's own tests: the answers, against a model of the search; the
+// case count read as "%d%c", CRLF, NUL and ragged rows; the faults it
+// reports; input across a block's end or typed at a terminal; answers
+// across the output buffer's end; what it gives back of a seekable input;
+// and damaged or random input, which ends in answers or one diagnostic.
 #include "expect.hpp"
 #include "robust.hpp"
 

@@ -1,4 +1,10 @@
 // SPDX-License-Identifier: MIT
+// racewin's own tests: the winner at every boundary of the race and for
+// random targets; the white space and the faults it reports, with every
+// byte that is in no number; input across a block's end, read in pieces,
+// or typed at a terminal; answers of both lengths across the output
+// buffer's end; and damaged or random input, which ends in answers or one
+// diagnostic.
 #include "expect.hpp"
 #include "robust.hpp"
 

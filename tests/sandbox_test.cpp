@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The programs confine themselves before their first read: the kernel shows
 // the filter, a system call outside the allowed set kills the program, and
-// a filter the program starts under does not keep it from its own. Run with
-// a program's name, the tests check that program alone.
+// a filter the program starts under does not keep it from its own. Where
+// no filter is built in, every test skips and says why. Run with a
+// program's name, the tests check that program alone.
 #include "programs.hpp"
 
 #include <algorithm>
