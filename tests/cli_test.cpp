@@ -154,7 +154,8 @@ std::vector<std::string> page_text(const std::string &path)
 		const bool spaced = !font || request.size() == 1;
 		for (const std::string &a : args)
 			joined += (spaced && !joined.empty() ? " " : "") + a;
-		lines.push_back(font ? unescape(joined) : "." + request + (joined.empty() ? "" : " " + joined));
+		lines.push_back(font ? unescape(joined)
+		                     : "." + request + (joined.empty() ? "" : " " + joined));
 	}
 	return lines;
 }
@@ -166,7 +167,8 @@ std::vector<std::string> section(const std::vector<std::string> &page, const std
 	EXPECT_NE(from, page.end()) << "no section " << name;
 	if (from == page.end())
 		return {};
-	auto to = std::find_if(from + 1, page.end(), [](const std::string &l) { return l.rfind(".SH", 0) == 0; });
+	auto to = std::find_if(from + 1, page.end(),
+	                       [](const std::string &l) { return l.rfind(".SH", 0) == 0; });
 	return {from + 1, to};
 }
 
@@ -209,7 +211,8 @@ std::set<std::string> words(const std::string &text)
 {
 	std::set<std::string> w;
 	for (std::string word : all_of(text, "([A-Za-z]{4,})")) {
-		std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return char(tolower(c)); });
+		std::transform(word.begin(), word.end(), word.begin(),
+		               [](unsigned char c) { return char(tolower(c)); });
 		if (word.back() == 's')
 			word.pop_back();
 		w.insert(word);
@@ -217,9 +220,32 @@ std::set<std::string> words(const std::string &text)
 	return w;
 }
 
+// Of the entries of a .TP list, the tag of the one whose own words (those
+// in no other entry) the text shares most of.
+std::string closest_entry(const std::string &text,
+                          const std::vector<std::pair<std::string, std::string>> &entries)
+{
+	std::string best;
+	size_t most = 0;
+	for (const auto &[tag, entry] : entries) {
+		std::set<std::string> own = words(entry);
+		for (const auto &other : entries)
+			if (other.first != tag)
+				for (const std::string &w : words(other.second))
+					own.erase(w);
+		size_t shared = 0;
+		for (const std::string &w : words(text))
+			shared += own.count(w);
+		if (shared > most)
+			best = tag, most = shared;
+	}
+	return best;
+}
+
 // The help says what the manual page says: the same options, the same
 // exit statuses each for the same cause, the same range of numbers, the
-// answers quoted as the page has them, what is read, and where the page is.
+// answers quoted as the page has them, what is read and where the
+// answers go, and where the page is.
 TEST(CommandLine, HelpAgreesWithTheManualPage)
 {
 	for (const Program &p : programs) {
@@ -240,41 +266,26 @@ TEST(CommandLine, HelpAgreesWithTheManualPage)
 			listed.insert(option);
 		EXPECT_EQ(listed, options);
 
-		// The statuses, each matched by its words to its own entry.
+		// The statuses in the page's order, each said in words of its own
+		// entry: "Exit status: 0 when ..., 1 for ..., 2 for ...".
 		const auto statuses = tagged(section(page, "EXIT STATUS"));
 		ASSERT_GE(statuses.size(), 3u);
 		const size_t from = flat.find("Exit status:");
 		ASSERT_NE(from, std::string::npos) << help;
 		const std::string said = flat.substr(from, flat.find("Manual page", from) - from);
-		// Each number, and its words up to the next one.
-		std::vector<std::pair<std::string, std::string>> given;
-		const std::regex status_re("([0-9]+) (when|for) ");
-		std::vector<size_t> starts;
-		for (auto m = std::sregex_iterator(said.begin(), said.end(), status_re); m != std::sregex_iterator(); ++m) {
-			given.push_back({(*m)[1], ""});
-			starts.push_back(size_t(m->position()));
+		std::vector<std::string> numbers, causes;
+		const std::regex status("([0-9]+) (when|for) ");
+		for (auto m = std::sregex_iterator(said.begin(), said.end(), status);
+		     m != std::sregex_iterator(); ++m) {
+			numbers.push_back((*m)[1]);
+			causes.push_back(said.substr(size_t(m->position())));
 		}
-		starts.push_back(said.size());
-		for (size_t i = 0; i < given.size(); i++)
-			given[i].second = said.substr(starts[i], starts[i + 1] - starts[i]);
-		ASSERT_EQ(given.size(), statuses.size()) << said;
-		for (size_t i = 0; i < given.size(); i++) {
-			EXPECT_EQ(given[i].first, statuses[i].first) << said;
-			size_t best = 0, best_shared = 0;
-			for (size_t j = 0; j < statuses.size(); j++) {
-				std::set<std::string> own = words(statuses[j].second);
-				for (size_t k = 0; k < statuses.size(); k++)
-					if (k != j)
-						for (const std::string &w : words(statuses[k].second))
-							own.erase(w);
-				size_t shared = 0;
-				for (const std::string &w : words(given[i].second))
-					shared += own.count(w);
-				if (shared > best_shared)
-					best = j, best_shared = shared;
-			}
-			EXPECT_EQ(statuses[best].first, given[i].first)
-			    << "\"" << given[i].second << "\" reads like status " << statuses[best].first;
+		ASSERT_EQ(numbers.size(), statuses.size()) << said;
+		for (size_t i = 0; i < numbers.size(); i++) {
+			EXPECT_EQ(numbers[i], statuses[i].first) << said;
+			const std::string cause =
+			    causes[i].substr(0, causes[i].size() - (i + 1 < causes.size() ? causes[i + 1].size() : 0));
+			EXPECT_EQ(closest_entry(cause, statuses), numbers[i]) << "\"" << cause << "\"";
 		}
 
 		// The range of the numbers read, and the answers quoted.
@@ -283,23 +294,24 @@ TEST(CommandLine, HelpAgreesWithTheManualPage)
 		for (const std::string &quoted : all_of(flat, "\"([^\"]+)\""))
 			EXPECT_NE(text.find(quoted), std::string::npos) << "\"" << quoted << "\" is not in the page";
 
-		// What is read, from standard input, and where the answers go.
+		// What is read, most of the page's words for it, and where the
+		// answers go.
 		const std::string description = one_line(section(page, "DESCRIPTION"));
 		const std::vector<std::string> read = all_of(description, "reads (.*?) from standard input");
 		ASSERT_EQ(read.size(), 1u) << description;
 		const size_t read_from = flat.find("Read "), read_to = flat.find(" from standard input");
 		ASSERT_LT(read_from, read_to) << help;
-		const std::set<std::string> page_words = words(read[0]),
-		                            help_words = words(flat.substr(read_from, read_to - read_from));
+		const std::set<std::string> help_words = words(flat.substr(read_from, read_to - read_from));
 		size_t known = 0;
-		for (const std::string &w : page_words)
+		for (const std::string &w : words(read[0]))
 			known += help_words.count(w);
-		EXPECT_GE(4 * known, 3 * page_words.size()) << "the page reads " << read[0];
+		EXPECT_GE(4 * known, 3 * words(read[0]).size()) << "the page reads " << read[0];
 		EXPECT_NE(flat.find("standard output"), std::string::npos);
 		EXPECT_NE(description.find("standard output"), std::string::npos);
 
 		// Where the page is: its section from its title line.
-		auto title = std::find_if(page.begin(), page.end(), [](const std::string &l) { return l.rfind(".TH ", 0) == 0; });
+		auto title = std::find_if(page.begin(), page.end(),
+		                          [](const std::string &l) { return l.rfind(".TH ", 0) == 0; });
 		ASSERT_NE(title, page.end());
 		std::string name, number;
 		std::istringstream(title->substr(4)) >> name >> number;

@@ -14,7 +14,7 @@ struct Program {
 	std::string last, lastanswer;       // then the last case
 	std::string silent;                 // valid input that gets no answer
 	std::string large;                  // valid input whose answers fill a pipe twice over
-	std::string head, page;             // how the input starts, then cases whose answers fill 4 KiB exactly
+	std::string head, page;             // the input's start, then cases of 4 KiB of answers
 	std::string bare_fault;             // a fault with no answer before it
 	std::vector<std::string> faults;    // one input for each kind of fault, the first after an answer
 	std::vector<std::string> calls;     // the system calls it may make once confined
