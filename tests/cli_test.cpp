@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -196,28 +195,51 @@ std::string one_line(const std::vector<std::string> &lines)
 	return t;
 }
 
-// Every match of a pattern's first group.
-std::vector<std::string> all_of(const std::string &text, const std::string &pattern)
-{
-	std::vector<std::string> found;
-	const std::regex re(pattern);
-	for (auto m = std::sregex_iterator(text.begin(), text.end(), re); m != std::sregex_iterator(); ++m)
-		found.push_back((*m)[1]);
-	return found;
-}
-
 // The words of four letters or more, without a plural's s, lower case.
 std::set<std::string> words(const std::string &text)
 {
-	std::set<std::string> w;
-	for (std::string word : all_of(text, "([A-Za-z]{4,})")) {
-		std::transform(word.begin(), word.end(), word.begin(),
-		               [](unsigned char c) { return char(tolower(c)); });
-		if (word.back() == 's')
-			word.pop_back();
-		w.insert(word);
+	std::set<std::string> found;
+	std::string word;
+	for (char c : text + " ") {
+		if (isalpha(static_cast<unsigned char>(c))) {
+			word += char(tolower(static_cast<unsigned char>(c)));
+			continue;
+		}
+		if (word.size() >= 4)
+			found.insert(word.back() == 's' ? word.substr(0, word.size() - 1) : word);
+		word.clear();
 	}
-	return w;
+	return found;
+}
+
+// What stands between each pair of double quotes.
+std::vector<std::string> in_quotes(const std::string &text)
+{
+	std::vector<std::string> found;
+	for (size_t open = text.find('"'); open != std::string::npos;) {
+		size_t close = text.find('"', open + 1);
+		if (close == std::string::npos)
+			break;
+		found.push_back(text.substr(open + 1, close - open - 1));
+		open = text.find('"', close + 1);
+	}
+	return found;
+}
+
+// Each range "A to B" of two numbers, right after before if it is given.
+std::vector<std::string> ranges(const std::string &text, const std::string &before = "")
+{
+	std::vector<std::string> found;
+	const std::string digits = "0123456789";
+	for (size_t to = text.find(" to "); to != std::string::npos; to = text.find(" to ", to + 1)) {
+		const size_t from = text.find_last_not_of(digits, to - 1) + 1;
+		const size_t end = std::min(text.find_first_not_of(digits, to + 4), text.size());
+		const bool after = from >= before.size() &&
+		                   text.compare(from - before.size(), before.size(), before) == 0;
+		if (from < to && end > to + 4 && after)
+			found.push_back(text.substr(from, end - from));
+	}
+	return found;
 }
 
 // Of the entries of a .TP list, the tag of the one whose own words (those
@@ -262,8 +284,10 @@ TEST(CommandLine, HelpAgreesWithTheManualPage)
 			if (tag != "--")
 				options.insert(tag);
 		ASSERT_FALSE(options.empty());
-		for (const std::string &option : all_of(help, "\n  (-[^ \n]*)"))
-			listed.insert(option);
+		std::istringstream help_lines(help);
+		for (std::string line; std::getline(help_lines, line);)
+			if (line.rfind("  -", 0) == 0)
+				listed.insert(line.substr(2, line.find(' ', 2) - 2));
 		EXPECT_EQ(listed, options);
 
 		// The statuses in the page's order, each said in words of its own
@@ -274,11 +298,14 @@ TEST(CommandLine, HelpAgreesWithTheManualPage)
 		ASSERT_NE(from, std::string::npos) << help;
 		const std::string said = flat.substr(from, flat.find("Manual page", from) - from);
 		std::vector<std::string> numbers, causes;
-		const std::regex status("([0-9]+) (when|for) ");
-		for (auto m = std::sregex_iterator(said.begin(), said.end(), status);
-		     m != std::sregex_iterator(); ++m) {
-			numbers.push_back((*m)[1]);
-			causes.push_back(said.substr(size_t(m->position())));
+		for (size_t at = 0; (at = said.find_first_of("0123456789", at)) != std::string::npos;) {
+			const size_t end = said.find_first_not_of("0123456789", at);
+			if (end != std::string::npos &&
+			    (said.compare(end, 6, " when ") == 0 || said.compare(end, 5, " for ") == 0)) {
+				numbers.push_back(said.substr(at, end - at));
+				causes.push_back(said.substr(at));
+			}
+			at = end;
 		}
 		ASSERT_EQ(numbers.size(), statuses.size()) << said;
 		for (size_t i = 0; i < numbers.size(); i++) {
@@ -290,22 +317,24 @@ TEST(CommandLine, HelpAgreesWithTheManualPage)
 
 		// The range of the numbers read, and the answers quoted.
 		const std::string text = one_line(page);
-		EXPECT_EQ(all_of(flat, "([0-9]+ to [0-9]+)"), all_of(text, "from ([0-9]+ to [0-9]+)"));
-		for (const std::string &quoted : all_of(flat, "\"([^\"]+)\""))
-			EXPECT_NE(text.find(quoted), std::string::npos) << "\"" << quoted << "\" is not in the page";
+		EXPECT_EQ(ranges(flat), ranges(text, "from "));
+		for (const std::string &answer : in_quotes(flat))
+			EXPECT_NE(text.find(answer), std::string::npos) << "\"" << answer << "\" is not in the page";
 
 		// What is read, most of the page's words for it, and where the
 		// answers go.
 		const std::string description = one_line(section(page, "DESCRIPTION"));
-		const std::vector<std::string> read = all_of(description, "reads (.*?) from standard input");
-		ASSERT_EQ(read.size(), 1u) << description;
+		const size_t reads = description.find("reads ");
+		const size_t reads_to = description.find(" from standard input", reads);
+		ASSERT_LT(reads, reads_to) << description;
+		const std::string read = description.substr(reads + 6, reads_to - reads - 6);
 		const size_t read_from = flat.find("Read "), read_to = flat.find(" from standard input");
 		ASSERT_LT(read_from, read_to) << help;
 		const std::set<std::string> help_words = words(flat.substr(read_from, read_to - read_from));
 		size_t known = 0;
-		for (const std::string &w : words(read[0]))
+		for (const std::string &w : words(read))
 			known += help_words.count(w);
-		EXPECT_GE(4 * known, 3 * words(read[0]).size()) << "the page reads " << read[0];
+		EXPECT_GE(4 * known, 3 * words(read).size()) << "the page reads " << read;
 		EXPECT_NE(flat.find("standard output"), std::string::npos);
 		EXPECT_NE(description.find("standard output"), std::string::npos);
 
