@@ -44,13 +44,17 @@ int decode(int wstatus)
 // unless by root, so its writes are the difference across its reaping.
 long write_calls()
 {
-	std::ifstream io("/proc/self/io");
-	std::string key;
-	long value;
-	while (io >> key >> value)
-		if (key == "syscw:")
-			return value;
-	return -1;
+	// Read with plain calls: a sanitizer's checks of the virtual calls of
+	// a stream make write(2) calls of their own, which would be counted.
+	char text[4096];
+	int fd = open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return -1;
+	ssize_t n = read(fd, text, sizeof text - 1);
+	close(fd);
+	text[n > 0 ? n : 0] = '\0';
+	const char *at = strstr(text, "syscw:");
+	return at ? strtol(at + 6, nullptr, 10) : -1;
 }
 
 // Waits up to timeout for the process to exit, without reaping it; false
