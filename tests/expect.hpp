@@ -118,7 +118,8 @@ inline std::vector<std::string> zeros_holding(char b, size_t longest)
 // token is read from within the buffer) and at the end of the input; the
 // shortest also at the start of the input. The bytes beside the digits
 // stand at every place of tokens of up to twelve digits, those beside
-// white space too where more input follows.
+// white space too where more input follows; the others in tokens of up
+// to two. first ends in a newline.
 inline std::vector<Case> bad_byte_cases(const std::string &name, const Case &first,
                                         const std::string &rest)
 {
@@ -188,10 +189,11 @@ inline Outcome feed_in_pieces(const std::string &program, const std::vector<std:
 // Input read in three pieces of falling length, so that what the first
 // left in the buffer stands just past the end of the second: there the
 // second ends in a token (or a run of white space), after before, and
-// the third carries the token on or ends it. Each piece read alone gives
-// the answers, the diagnostic and the status that the whole input gives
-// read at once. Tokens of every length from 1 to 12, with leading zeros
-// and without, and stale bytes that would end the token or carry it on.
+// the third carries the token on. Each piece read alone gives the
+// answers, the diagnostic and the status that the whole input gives read
+// at once. Tokens of every length from 1 to 12, with leading zeros and
+// without, and stale bytes that would end the token or carry it on (or,
+// after white space, count a line).
 inline void expect_pieces_read_alone(const std::string &program, const std::string &before)
 {
 	std::vector<std::string> tokens = {std::string(20, ' ')};
