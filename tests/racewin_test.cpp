@@ -194,6 +194,13 @@ TEST(Racewin, AnswerAcrossTheEndOfTheOutputBuffer)
 	expect_cases(program, cases, true);
 }
 
+// Ten answers of 12 bytes and 5947 of 11.
+TEST(Racewin, OneBufferAndAByteInTwoWrites)
+{
+	expect_one_buffer_and_a_byte(program, {repeat("0\n", 10) + repeat("9\n", 5947),
+	                                       repeat(kruda, 10) + repeat(vemo, 5947)});
+}
+
 TEST(Racewin, LargeInputInLargeWrites)
 {
 	expect_large_writes(program, repeat("9\n", 100000), repeat(vemo, 100000));
