@@ -1,4 +1,9 @@
 // SPDX-License-Identifier: MIT
+// cfexpand's own tests: the expansions, over the 32-bit range and checked
+// by folding them back; the white space and the faults it reports, with
+// every byte that is in no number; input across a block's end, read in
+// pieces, or typed at a terminal; answers across the output buffer's end;
+// and damaged or random input, which ends in answers or one diagnostic.
 #include "expect.hpp"
 #include "robust.hpp"
 
@@ -82,45 +87,16 @@ TEST(Cfexpand, ReportsFaultsAfterTheAnswersBeforeThem)
 	    fault("1 2\n3\n", "[0;2]\n", "cfexpand: line 2: numerator without a denominator"),
 	    fault("1 2\n3\n\n  \n", "[0;2]\n", "cfexpand: line 4: numerator without a denominator"),
 	    fault("7", "", "cfexpand: line 1: numerator without a denominator"),
-	    // the characters next to the digits
-	    fault("1 2\n3 :\n", "[0;2]\n", "cfexpand: line 2: " + bad),
-	    fault("1 2\n3: 4\n", "[0;2]\n", "cfexpand: line 2: " + bad),
-	    fault("1 2\n/3 4\n", "[0;2]\n", "cfexpand: line 2: " + bad),
-	    fault("1 2\n3 4/\n", "[0;2]\n", "cfexpand: line 2: " + bad),
 	});
 }
 
-// Bytes above 0x7F are bad characters like any other, never the end of
-// the input, wherever they stand.
-TEST(Cfexpand, HighBytesAreFaultsNotEndOfInput)
+// A byte that is in no number, beside the digits, beside white space or
+// above 0x7F, is a fault wherever it stands in a token, never a digit, a
+// separator or the end of the input.
+TEST(Cfexpand, ABadByteAnywhereInATokenIsAFault)
 {
-	const std::string bad = "cfexpand: line 2: not an unsigned decimal number";
-	std::vector<Case> cases;
-	for (int b : high_bytes)
-		cases.push_back(fault("1 2\n" + std::string(1, char(b)) + " 4\n", "[0;2]\n", bad));
-	for (const char *x : {"\x80", "\xbf", "\xfe", "\xff"}) {
-		cases.push_back(fault("1 2\n3" + std::string(x) + " 4\n", "[0;2]\n", bad));
-		cases.push_back(fault("1 2\n3 " + std::string(x), "[0;2]\n", bad));
-		cases.push_back(fault("1 2\n3 4" + std::string(x) + "\n", "[0;2]\n", bad));
-		cases.push_back(fault(x, "", "cfexpand: line 1: not an unsigned decimal number"));
-	}
-	expect_cases(program, cases);
-}
-
-// The bytes next to the white-space class are bad characters, not
-// separators, before a number, after one, and at the start of the input.
-TEST(Cfexpand, BytesBesideWhiteSpaceAreFaults)
-{
-	const std::string bad = "not an unsigned decimal number";
-	std::vector<Case> cases;
-	for (char b : beside_space) {
-		const std::string x(1, b);
-		cases.push_back(fault("1 2\n" + x + "3 4\n", "[0;2]\n", "cfexpand: line 2: " + bad));
-		cases.push_back(fault("1 2\n3 " + x + "4\n", "[0;2]\n", "cfexpand: line 2: " + bad));
-		cases.push_back(fault("1 2\n3 4" + x + "\n", "[0;2]\n", "cfexpand: line 2: " + bad));
-		cases.push_back(fault(x + "1 2\n", "", "cfexpand: line 1: " + bad));
-	}
-	expect_cases(program, cases);
+	expect_cases(program, bad_byte_cases("cfexpand", {"1 2\n", "[0;2]\n"}, " 2 3 4 5 6 7 8 9\n"),
+	             false, false);
 }
 
 // Ctrl-D on an empty line, or a second one after text, ends the input;
@@ -133,16 +109,11 @@ TEST(Cfexpand, EndsAtCtrlDOnATerminal)
 	                fault("", "", "cfexpand: line 1: numerator without a denominator"));
 }
 
-// A full block, then shorter reads: the buffer past a short read still
-// holds digits of the earlier one, which must not join the number that
-// the short read ends in.
-TEST(Cfexpand, ReadsOfDecreasingLength)
+// What an earlier, longer read left in the buffer neither ends nor
+// carries on a token that a later, shorter read ends in.
+TEST(Cfexpand, StaleBytesPastAShortRead)
 {
-	std::string full = "1 2\n13 7\n"; // the 3 of 13 lies just past "1 2 1"
-	full.resize(65536, '\n');
-	expect_prompt_answers(program, {{full, "[0;2]\n[1;1,6]\n"},
-	                                {"1 2 1", "[0;2]\n"},
-	                                {" 2\n", "[0;2]\n"}});
+	expect_pieces_read_alone(program, "1 2 ");
 }
 
 // Pairs "1 2" and spaces, all on line 1.
@@ -170,16 +141,19 @@ TEST(Cfexpand, TokensAndLineEndsAcrossABlockEnd)
 
 // Lines begun at every byte of their length before the end of the output
 // buffer: the longest expansion in 32 bits, of one-digit terms, and one
-// that ends in a ten-digit term. Lines of 92, 4 and 5 bytes before them.
+// that ends in a ten-digit term. Lines of 92, 4 and 5 bytes before them;
+// many after them, so that any that went past the buffer's end would
+// write over input not yet read.
 TEST(Cfexpand, AnswerAcrossTheEndOfTheOutputBuffer)
 {
 	const Case longest = {"2971215073 1836311903\n", "[1;" + repeat("1,", 43) + "2]\n"};
 	const Case widest = {"4294967294 4294967295\n", "[0;1,4294967294]\n"};
 	const Case four = {"5 1\n", "[5]\n"}, five = {"10 1\n", "[10]\n"};
+	const Case tail = {repeat(longest.input, 450), repeat(longest.out, 450)};
 	std::vector<Case> cases;
 	for (const Case *across : {&longest, &widest})
-		for (size_t before = 1; before < across->out.size(); before++) {
-			const size_t size = 65536 - before;
+		for (size_t before = 1; before <= across->out.size(); before++) {
+			const size_t size = layer_buffer_size - before;
 			const int longs = int((size - 200) / longest.out.size());
 			const size_t rest = size - size_t(longs) * longest.out.size();
 			const int fours = int(rest * 4 % 5), fives = int(rest - 4 * size_t(fours)) / 5;
@@ -187,9 +161,18 @@ TEST(Cfexpand, AnswerAcrossTheEndOfTheOutputBuffer)
 			    repeat(longest.input, longs) + repeat(four.input, fours) + repeat(five.input, fives),
 			    repeat(longest.out, longs) + repeat(four.out, fours) + repeat(five.out, fives)};
 			cases.push_back(across_the_output_buffer_end(
-			    head, before, {across->input + "43 19\n", across->out + "[2;3,1,4]\n"}));
+			    head, before, {across->input + tail.input, across->out + tail.out}));
 		}
 	expect_cases(program, cases, true);
+}
+
+// 712 expansions of 92 bytes, two of 4 and five of 5.
+TEST(Cfexpand, OneBufferAndAByteInTwoWrites)
+{
+	const Case longest = {"2971215073 1836311903\n", "[1;" + repeat("1,", 43) + "2]\n"};
+	expect_one_buffer_and_a_byte(
+	    program, {repeat(longest.input, 712) + repeat("5 1\n", 2) + repeat("10 1\n", 5),
+	              repeat(longest.out, 712) + repeat("[5]\n", 2) + repeat("[10]\n", 5)});
 }
 
 TEST(Cfexpand, LargeInputInLargeWrites)

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The command line and the descriptors, the same for all three programs:
-// arguments, non-blocking pipes, and a closed or failing standard output.
+// arguments, the help against the manual page, non-blocking pipes, writes
+// that come back short or full, and a closed or failing standard output.
 // Run with a program's name, the tests check that program alone.
-#include "expect.hpp"
+#include "programs.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,30 +12,15 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 #include <string>
-#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct Program {
-	std::string name, path;
-	std::string input, answer;  // a case and the answer it gets
-	std::string silent;         // valid input that gets no answer
-	std::string large;          // valid input whose answers fill a pipe twice over
-	std::string head, page;     // how the input starts, then cases whose answers fill 4 KiB exactly
-	std::string fault;          // a fault with no answer before it
-};
-
-std::vector<Program> programs = {
-    {"cfexpand", CFEXPAND_PATH, "43 19\n", "[2;3,1,4]\n", "",
-     repeat("2971215073 1836311903\n", 3000), "", repeat("3 7\n", 512), "1 x\n"},
-    {"maxblock", MAXBLOCK_PATH, "1\n\n11\n11\n", "4\n", "0\n", "50000\n" + repeat("\n1\n", 50000),
-     "1000000\n", repeat("\n1111\n1111\n1111\n1111\n", 1024), "\n" + std::string(51, '1') + "\n"},
-    {"racewin", RACEWIN_PATH, "9\n", "Vemo wins.\n", "", repeat("4294967295 0\n", 6000), "",
-     repeat("9\n", 368) + repeat("10\n", 4), "x\n"},
-};
+std::vector<Program> programs = all_programs();
 
 // The tests that watch a program wait read what it sleeps in from /proc.
 #define SKIP_WITHOUT_PROC_SYSCALL()                                                       \
@@ -60,16 +46,14 @@ TEST(CommandLine, ArgumentsAreAnsweredOrRefused)
 		const std::string usage = "Usage: " + p.name + " < FILE";
 		for (const std::vector<std::string> &args :
 		     std::vector<std::vector<std::string>>{{}, {"--"}}) {
-			Outcome o = run(p.path, p.input, 20s, {}, args);
-			EXPECT_EQ(o.out, p.answer);
+			Outcome o = run(p.path, whole_input(p), 20s, {}, args);
+			EXPECT_EQ(o.out, whole_output(p));
 			EXPECT_EQ(o.err, "");
 			EXPECT_EQ(o.status, 0);
 		}
 
 		Outcome help = run(p.path, p.input, 20s, {}, {"--help"});
 		EXPECT_EQ(help.out.rfind(usage + "\n", 0), 0u) << help.out;
-		for (const char *mentioned : {"--version", "Exit status", " 2 ", "man 1 "})
-			EXPECT_NE(help.out.find(mentioned), std::string::npos) << mentioned;
 		EXPECT_EQ(help.err, "");
 		EXPECT_EQ(help.status, 0);
 
@@ -116,14 +100,252 @@ TEST(CommandLine, RefusedArgumentsAreQuoted)
 			expect_refused(p, {arg}, shown);
 }
 
-// An option is taken whole: an argument that only begins like one, or is
-// cut short of one, is refused like any other.
+// An option is taken whole and as spelt: an argument that only begins like
+// one, is cut short of one, or is one in another case, is refused like any
+// other.
 TEST(CommandLine, NearMissesOfTheOptionsAreRefused)
 {
 	for (const Program &p : programs)
 		for (const char *arg : {"--helpful", "--help=", "--versionx", "--version=", "--hel", "--h",
-		                        "--vers", "--v", "---", "--x", "---help", "-help"})
+		                        "--vers", "--v", "---", "--x", "---help", "-help", "--HELP",
+		                        "--Help", "--hElp", "--VERSION", "--versioN"})
 			expect_refused(p, {arg}, "'" + std::string(arg) + "'");
+}
+
+// The manual page as text, one line for each line of its source: a
+// request's arguments joined as they print (.B, .I with spaces, .BR and
+// the other alternating fonts without), the escapes it uses resolved.
+// Other requests become a line "." and their name: ".SH NAME", ".TP".
+std::vector<std::string> page_text(const std::string &path)
+{
+	auto unescape = [](std::string t) {
+		const std::pair<std::string, std::string> escapes[] = {
+		    {"\\-", "-"}, {"\\(aq", "'"}, {"\\(dq", "\""}, {"\\%", ""}, {"\\&", ""},
+		    {"\\ ", " "}, {"\\e", "\\"}};
+		for (const auto &[from, to] : escapes)
+			for (size_t at; (at = t.find(from)) != std::string::npos;)
+				t.replace(at, from.size(), to);
+		return t;
+	};
+	std::vector<std::string> lines;
+	std::ifstream in(path);
+	for (std::string line; std::getline(in, line);) {
+		if (line.rfind(".\\\"", 0) == 0)
+			continue;
+		if (line.empty() || line[0] != '.') {
+			lines.push_back(unescape(line));
+			continue;
+		}
+		std::istringstream words(line.substr(1));
+		std::string request, arg, joined;
+		words >> request;
+		std::vector<std::string> args;
+		while (words >> std::ws && !words.eof()) {
+			if (words.peek() == '"') {
+				words.get();
+				std::getline(words, arg, '"');
+			} else
+				words >> arg;
+			args.push_back(arg);
+		}
+		// Fonts alternate (.BR) or not (.B), other requests stay requests.
+		const bool font = request.find_first_not_of("BIR") == std::string::npos;
+		const bool spaced = !font || request.size() == 1;
+		for (const std::string &a : args)
+			joined += (spaced && !joined.empty() ? " " : "") + a;
+		lines.push_back(font ? unescape(joined)
+		                     : "." + request + (joined.empty() ? "" : " " + joined));
+	}
+	return lines;
+}
+
+// The lines of one section, ".SH NAME" to the next.
+std::vector<std::string> section(const std::vector<std::string> &page, const std::string &name)
+{
+	auto from = std::find(page.begin(), page.end(), ".SH " + name);
+	EXPECT_NE(from, page.end()) << "no section " << name;
+	if (from == page.end())
+		return {};
+	auto to = std::find_if(from + 1, page.end(),
+	                       [](const std::string &l) { return l.rfind(".SH", 0) == 0; });
+	return {from + 1, to};
+}
+
+// A .TP list: each tag and the text under it.
+std::vector<std::pair<std::string, std::string>> tagged(const std::vector<std::string> &lines)
+{
+	std::vector<std::pair<std::string, std::string>> items;
+	for (size_t i = 0; i < lines.size(); i++) {
+		if (lines[i] == ".TP" && i + 1 < lines.size())
+			items.push_back({lines[++i], ""});
+		else if (lines[i][0] == '.')
+			continue;
+		else if (!items.empty())
+			items.back().second += lines[i] + " ";
+	}
+	return items;
+}
+
+std::string one_line(const std::vector<std::string> &lines)
+{
+	std::string t;
+	for (const std::string &l : lines)
+		if (l.empty() || l[0] != '.')
+			t += l + " ";
+	return t;
+}
+
+// The words of four letters or more, without a plural's s, lower case.
+std::set<std::string> words(const std::string &text)
+{
+	std::set<std::string> found;
+	std::string word;
+	for (char c : text + " ") {
+		if (isalpha(static_cast<unsigned char>(c))) {
+			word += char(tolower(static_cast<unsigned char>(c)));
+			continue;
+		}
+		if (word.size() >= 4)
+			found.insert(word.back() == 's' ? word.substr(0, word.size() - 1) : word);
+		word.clear();
+	}
+	return found;
+}
+
+// What stands between each pair of double quotes.
+std::vector<std::string> in_quotes(const std::string &text)
+{
+	std::vector<std::string> found;
+	for (size_t open = text.find('"'); open != std::string::npos;) {
+		size_t close = text.find('"', open + 1);
+		if (close == std::string::npos)
+			break;
+		found.push_back(text.substr(open + 1, close - open - 1));
+		open = text.find('"', close + 1);
+	}
+	return found;
+}
+
+// Each range "A to B" of two numbers, right after before if it is given.
+std::vector<std::string> ranges(const std::string &text, const std::string &before = "")
+{
+	std::vector<std::string> found;
+	const std::string digits = "0123456789";
+	for (size_t to = text.find(" to "); to != std::string::npos; to = text.find(" to ", to + 1)) {
+		const size_t from = text.find_last_not_of(digits, to - 1) + 1;
+		const size_t end = std::min(text.find_first_not_of(digits, to + 4), text.size());
+		const bool after = from >= before.size() &&
+		                   text.compare(from - before.size(), before.size(), before) == 0;
+		if (from < to && end > to + 4 && after)
+			found.push_back(text.substr(from, end - from));
+	}
+	return found;
+}
+
+// Of the entries of a .TP list, the tag of the one whose own words (those
+// in no other entry) the text shares most of.
+std::string closest_entry(const std::string &text,
+                          const std::vector<std::pair<std::string, std::string>> &entries)
+{
+	std::string best;
+	size_t most = 0;
+	for (const auto &[tag, entry] : entries) {
+		std::set<std::string> own = words(entry);
+		for (const auto &other : entries)
+			if (other.first != tag)
+				for (const std::string &w : words(other.second))
+					own.erase(w);
+		size_t shared = 0;
+		for (const std::string &w : words(text))
+			shared += own.count(w);
+		if (shared > most)
+			best = tag, most = shared;
+	}
+	return best;
+}
+
+// The help says what the manual page says: the same options, the same
+// exit statuses each for the same cause, the same range of numbers, the
+// answers quoted as the page has them, what is read and where the
+// answers go, and where the page is.
+TEST(CommandLine, HelpAgreesWithTheManualPage)
+{
+	for (const Program &p : programs) {
+		SCOPED_TRACE(p.name);
+		const std::vector<std::string> page = page_text(p.page_path);
+		ASSERT_FALSE(page.empty()) << "cannot read " << p.page_path;
+		const std::string help = run(p.path, "", 20s, {}, {"--help"}).out;
+		std::string flat = help;
+		std::replace(flat.begin(), flat.end(), '\n', ' ');
+
+		// Every option but "--" on a line of its own, and no other.
+		std::set<std::string> options, listed;
+		for (const auto &[tag, text] : tagged(section(page, "OPTIONS")))
+			if (tag != "--")
+				options.insert(tag);
+		ASSERT_FALSE(options.empty());
+		std::istringstream help_lines(help);
+		for (std::string line; std::getline(help_lines, line);)
+			if (line.rfind("  -", 0) == 0)
+				listed.insert(line.substr(2, line.find(' ', 2) - 2));
+		EXPECT_EQ(listed, options);
+
+		// The statuses in the page's order, each said in words of its own
+		// entry: "Exit status: 0 when ..., 1 for ..., 2 for ...".
+		const auto statuses = tagged(section(page, "EXIT STATUS"));
+		ASSERT_GE(statuses.size(), 3u);
+		const size_t from = flat.find("Exit status:");
+		ASSERT_NE(from, std::string::npos) << help;
+		const std::string said = flat.substr(from, flat.find("Manual page", from) - from);
+		std::vector<std::string> numbers, causes;
+		for (size_t at = 0; (at = said.find_first_of("0123456789", at)) != std::string::npos;) {
+			const size_t end = said.find_first_not_of("0123456789", at);
+			if (end != std::string::npos &&
+			    (said.compare(end, 6, " when ") == 0 || said.compare(end, 5, " for ") == 0)) {
+				numbers.push_back(said.substr(at, end - at));
+				causes.push_back(said.substr(at));
+			}
+			at = end;
+		}
+		ASSERT_EQ(numbers.size(), statuses.size()) << said;
+		for (size_t i = 0; i < numbers.size(); i++) {
+			EXPECT_EQ(numbers[i], statuses[i].first) << said;
+			const std::string cause =
+			    causes[i].substr(0, causes[i].size() - (i + 1 < causes.size() ? causes[i + 1].size() : 0));
+			EXPECT_EQ(closest_entry(cause, statuses), numbers[i]) << "\"" << cause << "\"";
+		}
+
+		// The range of the numbers read, and the answers quoted.
+		const std::string text = one_line(page);
+		EXPECT_EQ(ranges(flat), ranges(text, "from "));
+		for (const std::string &answer : in_quotes(flat))
+			EXPECT_NE(text.find(answer), std::string::npos) << "\"" << answer << "\" is not in the page";
+
+		// What is read, most of the page's words for it, and where the
+		// answers go.
+		const std::string description = one_line(section(page, "DESCRIPTION"));
+		const size_t reads = description.find("reads ");
+		const size_t reads_to = description.find(" from standard input", reads);
+		ASSERT_LT(reads, reads_to) << description;
+		const std::string read = description.substr(reads + 6, reads_to - reads - 6);
+		const size_t read_from = flat.find("Read "), read_to = flat.find(" from standard input");
+		ASSERT_LT(read_from, read_to) << help;
+		const std::set<std::string> help_words = words(flat.substr(read_from, read_to - read_from));
+		size_t known = 0;
+		for (const std::string &w : words(read))
+			known += help_words.count(w);
+		EXPECT_GE(4 * known, 3 * words(read).size()) << "the page reads " << read;
+		EXPECT_NE(flat.find("standard output"), std::string::npos);
+		EXPECT_NE(description.find("standard output"), std::string::npos);
+
+		// Where the page is: its section from its title line.
+		auto title = std::find_if(page.begin(), page.end(),
+		                          [](const std::string &l) { return l.rfind(".TH ", 0) == 0; });
+		ASSERT_NE(title, page.end());
+		std::string name, number;
+		std::istringstream(title->substr(4)) >> name >> number;
+		EXPECT_NE(help.find("man " + number + " " + p.name + "\n"), std::string::npos);
+	}
 }
 
 TEST(CommandLine, OptionsAndUsageErrorsReadNothing)
@@ -162,13 +384,6 @@ TEST(Descriptors, ReadErrorIsReported)
 		EXPECT_EQ(o.err, p.name + ": read error: Is a directory\n");
 		EXPECT_EQ(o.status, 1) << p.name;
 	}
-}
-
-// Bytes waiting in a pipe, asked at either end.
-size_t queued(int fd)
-{
-	int n = 0;
-	return ioctl(fd, FIONREAD, &n) == 0 ? size_t(n) : 0;
 }
 
 struct Slow {
@@ -263,7 +478,7 @@ TEST(Descriptors, DiagnosticWaitsForRoomOnASharedNonBlockingPipe)
 	const int pages = 17; // more answers than a pipe holds by default
 	for (const Program &p : programs) {
 		SCOPED_TRACE(p.name);
-		Outcome expected = run(p.path, p.head + repeat(p.page, pages) + p.fault);
+		Outcome expected = run(p.path, p.head + repeat(p.page, pages) + p.bare_fault);
 		ASSERT_EQ(expected.status, 1);
 		ASSERT_EQ(expected.out.size(), pages * page);
 		ASSERT_EQ(std::count(expected.err.begin(), expected.err.end(), '\n'), 1) << expected.err;
@@ -278,7 +493,7 @@ TEST(Descriptors, DiagnosticWaitsForRoomOnASharedNonBlockingPipe)
 		for (int i = 1; i <= pages; i++) {
 			bool moving = eventually(full, 5s);
 			if (moving) {
-				send(c, i < pages ? p.page : p.fault);
+				send(c, i < pages ? p.page : p.bare_fault);
 				moving = eventually(waits, 5s);
 			}
 			if (!moving) {
@@ -290,6 +505,56 @@ TEST(Descriptors, DiagnosticWaitsForRoomOnASharedNonBlockingPipe)
 		got += receive(c.out, std::string::npos, 5s);
 		EXPECT_EQ(reap(c, 5s), 1);
 		EXPECT_TRUE(same_bytes(got, expected.out + expected.err));
+	}
+}
+
+// Standard output and standard error apart, both non-blocking and full:
+// the diagnostic waits for room on standard error, and comes once there is
+// room there, while standard output stays full.
+TEST(Descriptors, DiagnosticWaitsForRoomOnAFullStandardError)
+{
+	SKIP_WITHOUT_PROC_SYSCALL();
+	const size_t page = 4096;
+	for (const Program &p : programs) {
+		SCOPED_TRACE(p.name);
+		const std::string input = p.head + p.page + p.bare_fault;
+		Outcome expected = run(p.path, input);
+		ASSERT_EQ(expected.status, 1);
+		ASSERT_EQ(expected.out.size(), page);
+
+		Child c = start(NONBLOCKING_PATH, {}, {"--full-stderr", p.path});
+		ASSERT_EQ(fcntl(c.out, F_SETPIPE_SZ, int(page)), int(page));
+		send(c, input);
+		EXPECT_TRUE(eventually([&] { return queued(c.out) == page && in_poll(c.pid); }, 5s))
+		    << "the answers do not fill standard output";
+		EXPECT_EQ(receive(c.err, page + expected.err.size(), 2s), std::string(page, 'x') + expected.err);
+		EXPECT_TRUE(same_bytes(receive(c.out, std::string::npos, 5s), expected.out));
+		EXPECT_EQ(reap(c, 5s), 1);
+	}
+}
+
+// Writes that come back short, or with no byte written (short_writes.cpp),
+// are gone on with: answers of one buffer and of many, the help, a
+// diagnostic and a usage error all come whole, each ending in a write of
+// its last byte alone.
+TEST(Descriptors, ShortAndEmptyWritesLoseNothing)
+{
+	for (const Program &p : programs) {
+		const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
+		    {whole_input(p), {}}, {p.large, {}}, {p.faults[0], {}}, {"", {"--help"}}, {"", {"x"}}};
+		for (const auto &[input, args] : runs) {
+			SCOPED_TRACE(p.name + " " + testing::PrintToString(args) + " " +
+			             testing::PrintToString(input.substr(0, 40)));
+			Outcome plain = run(p.path, input, 20s, {}, args);
+			std::vector<std::string> all = {SHORT_WRITES_PATH, p.path};
+			all.insert(all.end(), args.begin(), args.end());
+			Outcome o = shell("LD_PRELOAD=$0 ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 "
+			                  "exec \"$@\"",
+			                  all, input);
+			EXPECT_TRUE(same_bytes(o.out, plain.out));
+			EXPECT_EQ(o.err, plain.err);
+			EXPECT_EQ(o.status, plain.status);
+		}
 	}
 }
 
@@ -313,7 +578,7 @@ TEST(Descriptors, StandardOutputIsClosedAndTheCloseChecked)
 			all.insert(all.end(), args.begin(), args.end());
 			Outcome o = shell("LD_PRELOAD=$0 ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 "
 			                  "exec \"$@\"",
-			                  all, p.input);
+			                  all, whole_input(p));
 			EXPECT_EQ(o.err, p.name + ": write error: Input/output error\n");
 			EXPECT_EQ(o.status, 1);
 		}

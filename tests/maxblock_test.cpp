@@ -1,4 +1,9 @@
 // SPDX-License-Identifier: MIT
+// maxblock's own tests: the answers, against a model of the search; the
+// case count read as "%d%c", CRLF, NUL and ragged rows; the faults it
+// reports; input across a block's end or typed at a terminal; answers
+// across the output buffer's end; what it gives back of a seekable input;
+// and damaged or random input, which ends in answers or one diagnostic.
 #include "expect.hpp"
 #include "robust.hpp"
 
@@ -170,24 +175,32 @@ TEST(Maxblock, CountRowsAndLineEndsAcrossABlockEnd)
 	});
 }
 
-// The answer 2500 begun at every byte of its line before the end of the
-// output buffer; answers of 3 bytes ("0" and its empty line) and 4 ("16")
-// before it.
+// The answer 2500 begun with every room from 1 to 6 bytes left in the
+// output buffer, after answers of 3 bytes ("0" and its empty line) and 4
+// ("16"): as the last answer, without the empty line, and before one more.
 TEST(Maxblock, AnswerAcrossTheEndOfTheOutputBuffer)
 {
 	const Case zero = {"\n\n", "0\n\n"}, sixteen = {"\n" + rows(4, "1111"), "16\n\n"};
-	const Case largest = {"\n" + rows(50, std::string(50, '1')), "2500\n\n"};
+	const Case largest = {"\n" + rows(50, std::string(50, '1')), "2500\n"};
 	std::vector<Case> cases;
-	for (size_t before = 1; before < largest.out.size(); before++) {
-		const size_t size = 65536 - before;
-		const size_t sixteens = size % 3, zeros = (size - 4 * sixteens) / 3;
-		Case head{std::to_string(sixteens + zeros + 2) + "\n", ""};
-		head.input += repeat(sixteen.input, int(sixteens)) + repeat(zero.input, int(zeros));
-		head.out += repeat(sixteen.out, int(sixteens)) + repeat(zero.out, int(zeros));
-		cases.push_back(across_the_output_buffer_end(
-		    head, before, {largest.input + "\n1\n", largest.out + "1\n"}));
-	}
+	for (const Case &across : {largest, Case{largest.input + "\n1\n", largest.out + "\n1\n"}})
+		for (size_t before = 1; before < across.out.size(); before++) {
+			const size_t size = layer_buffer_size - before;
+			const size_t sixteens = size % 3, zeros = (size - 4 * sixteens) / 3;
+			const size_t count = sixteens + zeros + 1 + (across.out.size() > largest.out.size());
+			Case head{std::to_string(count) + "\n", ""};
+			head.input += repeat(sixteen.input, int(sixteens)) + repeat(zero.input, int(zeros));
+			head.out += repeat(sixteen.out, int(sixteens)) + repeat(zero.out, int(zeros));
+			cases.push_back(across_the_output_buffer_end(head, before, across));
+		}
 	expect_cases(program, cases, true);
+}
+
+// 21846 empty grids: their answers 0 with an empty line between them.
+TEST(Maxblock, OneBufferAndAByteInTwoWrites)
+{
+	expect_one_buffer_and_a_byte(program,
+	                             {"21846\n" + repeat("\n\n", 21846), repeat("0\n\n", 21845) + "0\n"});
 }
 
 TEST(Maxblock, LargeInputInLargeWrites)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "process.hpp"
 
+#include "layer.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -41,13 +44,17 @@ int decode(int wstatus)
 // unless by root, so its writes are the difference across its reaping.
 long write_calls()
 {
-	std::ifstream io("/proc/self/io");
-	std::string key;
-	long value;
-	while (io >> key >> value)
-		if (key == "syscw:")
-			return value;
-	return -1;
+	// Read with plain calls: a sanitizer's checks of the virtual calls of
+	// a stream make write(2) calls of their own, which would be counted.
+	char text[4096];
+	int fd = open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return -1;
+	ssize_t n = read(fd, text, sizeof text - 1);
+	close(fd);
+	text[n > 0 ? n : 0] = '\0';
+	const char *at = strstr(text, "syscw:");
+	return at ? strtol(at + 6, nullptr, 10) : -1;
 }
 
 // Waits up to timeout for the process to exit, without reaping it; false
@@ -113,6 +120,20 @@ bool in_poll(pid_t pid)
 	return nr == std::to_string(SYS_ppoll);
 }
 
+bool waits_for_input(pid_t pid)
+{
+	std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+	std::string nr, fd;
+	syscall >> nr >> fd;
+	return (nr == std::to_string(SYS_read) && fd == "0x0") || in_poll(pid);
+}
+
+size_t queued(int fd)
+{
+	int n = 0;
+	return ioctl(fd, FIONREAD, &n) == 0 ? size_t(n) : 0;
+}
+
 bool stopped(pid_t pid)
 {
 	// The state follows the command name, which is in parentheses.
@@ -172,9 +193,9 @@ Child start(const std::string &program, const Streams &streams,
 	else if (!streams.in) {
 		check(pipe2(in, O_CLOEXEC) == 0, "pipe");
 		// A write that fits in the pipe reaches the reader whole: room for
-		// a program's full 64 KiB block, where the system allows it.
-		if (fcntl(in[1], F_GETPIPE_SZ) < 65536)
-			fcntl(in[1], F_SETPIPE_SZ, 65536);
+		// a program's full block, where the system allows it.
+		if (fcntl(in[1], F_GETPIPE_SZ) < int(layer_buffer_size))
+			fcntl(in[1], F_SETPIPE_SZ, int(layer_buffer_size));
 	}
 	if (!streams.out)
 		check(pipe2(out, O_CLOEXEC) == 0, "pipe");

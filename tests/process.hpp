@@ -57,6 +57,8 @@ struct TempFile {
 // (waiting for input or for room to write), stopped by a signal, or
 // exited and not yet reaped.
 bool in_poll(pid_t pid);
+// Asleep in read(2) of its standard input, or in poll(2).
+bool waits_for_input(pid_t pid);
 bool stopped(pid_t pid);
 bool exited(pid_t pid);
 // Waits up to timeout for done() to hold; returns whether it did.
@@ -75,6 +77,8 @@ struct Child {
 Child start(const std::string &program, const Streams &streams = {},
             const std::vector<std::string> &args = {});
 void send(Child &child, const std::string &bytes);
+// Bytes waiting in a pipe, asked at either end.
+size_t queued(int fd);
 // Reads from fd until want bytes have come, the stream ends or timeout
 // passes without a byte.
 std::string receive(int fd, size_t want, milliseconds timeout);

@@ -1,4 +1,10 @@
 // SPDX-License-Identifier: MIT
+// racewin's own tests: the winner at every boundary of the race and for
+// random targets; the white space and the faults it reports, with every
+// byte that is in no number; input across a block's end, read in pieces,
+// or typed at a terminal; answers of both lengths across the output
+// buffer's end; and damaged or random input, which ends in answers or one
+// diagnostic.
 #include "expect.hpp"
 #include "robust.hpp"
 
@@ -78,28 +84,16 @@ TEST(Racewin, ReportsFaultsAfterTheAnswersBeforeThem)
 	    fault(std::string("9\n\0", 3), vemo, "racewin: line 2: " + bad),
 	    fault("9\n4294967296\n", vemo, "racewin: line 2: " + big),
 	    fault("9 99999999999999999999999\n", vemo, "racewin: line 1: " + big),
-	    // the characters next to the digits
-	    fault("9\n:\n", vemo, "racewin: line 2: " + bad),
-	    fault("9\n1:\n", vemo, "racewin: line 2: " + bad),
-	    fault("9\n/1\n", vemo, "racewin: line 2: " + bad),
-	    fault("9\n1/\n", vemo, "racewin: line 2: " + bad),
 	});
 }
 
-// Bytes above 0x7F are bad characters like any other, never the end of
-// the input, wherever they stand.
-TEST(Racewin, HighBytesAreFaultsNotEndOfInput)
+// A byte that is in no number, beside the digits, beside white space or
+// above 0x7F, is a fault wherever it stands in a token, never a digit, a
+// separator or the end of the input.
+TEST(Racewin, ABadByteAnywhereInATokenIsAFault)
 {
-	const std::string bad = "racewin: line 2: not an unsigned decimal number";
-	std::vector<Case> cases;
-	for (int b : high_bytes)
-		cases.push_back(fault("9\n" + std::string(1, char(b)) + " 9\n", vemo, bad));
-	for (const char *x : {"\x80", "\xbf", "\xfe", "\xff"}) {
-		cases.push_back(fault("9\n1" + std::string(x) + "\n", vemo, bad));
-		cases.push_back(fault("9\n1" + std::string(x), vemo, bad));
-		cases.push_back(fault(x, "", "racewin: line 1: not an unsigned decimal number"));
-	}
-	expect_cases(program, cases);
+	expect_cases(program, bad_byte_cases("racewin", {"9\n", vemo}, " 9 9 9 9 9 9\n"), false,
+	             false);
 }
 
 // The reader takes up to eight digits at a time where eight bytes are left
@@ -133,22 +127,6 @@ TEST(Racewin, DigitsAndTheByteAfterThemWithInputToFollow)
 	expect_cases(program, cases);
 }
 
-// The bytes next to the white-space class are bad characters, not
-// separators, before a number, after one, and at the start of the input.
-TEST(Racewin, BytesBesideWhiteSpaceAreFaults)
-{
-	const std::string bad = "not an unsigned decimal number";
-	std::vector<Case> cases;
-	for (char b : beside_space) {
-		const std::string x(1, b);
-		cases.push_back(fault("9\n" + x + "9\n", vemo, "racewin: line 2: " + bad));
-		cases.push_back(fault("9 " + x + "1\n", vemo, "racewin: line 1: " + bad));
-		cases.push_back(fault("9 1" + x + "\n", vemo, "racewin: line 1: " + bad));
-		cases.push_back(fault(x + "9\n", "", "racewin: line 1: " + bad));
-	}
-	expect_cases(program, cases);
-}
-
 // Ctrl-D on an empty line, or a second one after text, ends the input;
 // nothing typed after it is read.
 TEST(Racewin, EndsAtCtrlDOnATerminal)
@@ -158,14 +136,15 @@ TEST(Racewin, EndsAtCtrlDOnATerminal)
 	expect_terminal(program, "9 1\x04\x04" "9\n\x04", {"", vemo + kruda});
 }
 
-// A full block, then shorter reads: the buffer past a short read still
-// holds digits of the earlier one, which must not join the number that
-// the short read ends in.
-TEST(Racewin, ReadsOfDecreasingLength)
+// What an earlier, longer read left in the buffer neither ends nor
+// carries on a token that a later, shorter read ends in.
+TEST(Racewin, StaleBytesPastAShortRead)
 {
-	std::string full = "1 19"; // its 9 lies just past "9 1"
-	full.resize(65536, '\n');
-	expect_prompt_answers(program, {{full, kruda + vemo}, {"9 1", vemo}, {"\n", kruda}});
+	Outcome o = feed_in_pieces(program, {"1" + std::string(20, ' ') + "\n", "9 4294967295", "5\n"});
+	EXPECT_EQ(o.out, kruda + vemo);
+	EXPECT_EQ(o.err, "racewin: line 2: number greater than 4294967295\n");
+	EXPECT_EQ(o.status, 1);
+	expect_pieces_read_alone(program, "9 ");
 }
 
 // Many short answers from one block of input: six times the output buffer
@@ -196,19 +175,30 @@ TEST(Racewin, TokensAndLineEndsAcrossABlockEnd)
 	});
 }
 
-// Vemo's line begun at every byte of its length before the end of the
-// output buffer; lines of 11 and 12 bytes, the two answers, before it.
+// Each answer begun with 1 to 12 bytes of room left in the output buffer,
+// after answers of 11 and 12 bytes mixed. Many answers follow: any that
+// went past the buffer's end would write over input not yet read.
 TEST(Racewin, AnswerAcrossTheEndOfTheOutputBuffer)
 {
+	const Case tail = {repeat("0\n9\n", 1500), repeat(kruda + vemo, 1500)};
 	std::vector<Case> cases;
-	for (size_t before = 1; before < vemo.size(); before++) {
-		const size_t size = 65536 - before;
-		const size_t krudas = size % 11, vemos = (size - 12 * krudas) / 11;
-		Case head{repeat("0\n", int(krudas)) + repeat("9\n", int(vemos)),
-		          repeat(kruda, int(krudas)) + repeat(vemo, int(vemos))};
-		cases.push_back(across_the_output_buffer_end(head, before, {"9 1\n", vemo + kruda}));
-	}
+	for (size_t before = 1; before <= kruda.size(); before++)
+		for (const Case &across : {Case{"9 1\n", vemo + kruda}, Case{"1 9\n", kruda + vemo}}) {
+			const size_t size = layer_buffer_size - before;
+			const size_t krudas = size % 11, vemos = (size - 12 * krudas) / 11;
+			Case head{repeat("0\n", int(krudas)) + repeat("9\n", int(vemos)),
+			          repeat(kruda, int(krudas)) + repeat(vemo, int(vemos))};
+			cases.push_back(across_the_output_buffer_end(
+			    head, before, {across.input + tail.input, across.out + tail.out}));
+		}
 	expect_cases(program, cases, true);
+}
+
+// Ten answers of 12 bytes and 5947 of 11.
+TEST(Racewin, OneBufferAndAByteInTwoWrites)
+{
+	expect_one_buffer_and_a_byte(program, {repeat("0\n", 10) + repeat("9\n", 5947),
+	                                       repeat(kruda, 10) + repeat(vemo, 5947)});
 }
 
 TEST(Racewin, LargeInputInLargeWrites)

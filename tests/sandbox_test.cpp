@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The programs confine themselves before their first read: the kernel shows
 // the filter, a system call outside the allowed set kills the program, and
-// a filter the program starts under does not keep it from its own. Run with
-// a program's name, the tests check that program alone.
-#include "expect.hpp"
+// a filter the program starts under does not keep it from its own. Where
+// no filter is built in, every test skips and says why. Run with a
+// program's name, the tests check that program alone.
+#include "programs.hpp"
 
 #include <algorithm>
 #include <csignal>
@@ -17,36 +18,7 @@
 
 namespace {
 
-struct Program {
-	std::string name, confined, unconfined;
-	std::string input, answer;       // a case and the answer it gets
-	std::string last, lastanswer;    // then the last case
-	std::string large;               // valid input whose answers fill a pipe twice over
-	std::vector<std::string> faults; // one input for each kind of fault, the first after an answer
-	std::vector<std::string> calls;  // the system calls it may make once confined
-};
-
-const std::vector<std::string> calls = {"read",  "write",     "poll", "restart_syscall",
-                                        "close", "exit_group"};
-
-std::vector<std::string> plus(std::vector<std::string> v, const std::string &more)
-{
-	v.push_back(more);
-	return v;
-}
-
-std::vector<Program> programs = {
-    {"cfexpand", CFEXPAND_PATH, CFEXPAND_UNCONFINED_PATH, "43 19\n", "[2;3,1,4]\n", "3 7\n",
-     "[0;2,3]\n", repeat("2971215073 1836311903\n", 3000),
-     {"1 2\nx\n", "4294967296 1\n", "1 0\n", "1 2\n3\n"}, calls},
-    // maxblock gives back with lseek(2) what it read past its last case.
-    {"maxblock", MAXBLOCK_PATH, MAXBLOCK_UNCONFINED_PATH, "2\n\n11\n11\n", "4\n\n", "\n1\n", "1\n",
-     "50000\n" + repeat("\n1\n", 50000),
-     {"2\n\n1\n", "", "x\n", "2147483648\n", "1\n\n", "1\n\n" + std::string(51, '1') + "\n"},
-     plus(calls, "lseek")},
-    {"racewin", RACEWIN_PATH, RACEWIN_UNCONFINED_PATH, "9\n", "Vemo wins.\n", "10\n",
-     "Kruda wins.\n", repeat("4294967295 0\n", 6000), {"9\nx\n", "4294967296\n"}, calls},
-};
+std::vector<Program> programs = all_programs();
 
 // The value of one field of /proc/PID/status, "" when it is missing.
 std::string status_field(pid_t pid, const std::string &field)
@@ -84,32 +56,30 @@ void complete(Child &c, const Program &p)
 	EXPECT_EQ(reap(c, 5s), 0) << p.name;
 }
 
-// Why the programs run unconfined here, or "" when they confine themselves:
-// the filter is built for x86-64 alone, and a kernel may refuse filters.
+// Why the programs run unconfined here although they are built with the
+// filter, or "" when they confine themselves: a kernel may refuse filters.
 std::string why_unconfined()
 {
-#if !defined(__x86_64__) || defined(__ILP32__)
-	return "the filter is built for x86-64 only";
-#else
-	if (!SANDBOX_BUILT)
-		return "the programs are built with -DSANDBOX=OFF";
 	if (status_field(getpid(), "Seccomp").empty())
 		return "/proc/PID/status shows no seccomp state here";
 	if (run(UNDER_FILTER_PATH, "", 20s, {}, {"/bin/true"}).status != 0)
 		return "the kernel refuses seccomp filters here";
 	return "";
-#endif
 }
 
 #define SKIP_WITHOUT_SANDBOX()                                                            \
 	if (const std::string why = why_unconfined(); !why.empty())                           \
 	GTEST_SKIP() << why
 
+// Every test here starts by skipping where the programs have no filter
+// built in: a confined run would be an unconfined one, compared with itself.
 TEST(Sandbox, ConfinedWhileWaitingOnInput)
 {
+	if (!FILTER_BUILT)
+		GTEST_SKIP() << NO_FILTER_REASON;
 	SKIP_WITHOUT_SANDBOX();
 	for (const Program &p : programs) {
-		Child c = waiting(p, p.confined);
+		Child c = waiting(p, p.path);
 		EXPECT_EQ(status_field(c.pid, "Seccomp"), "2") << p.name;
 		EXPECT_EQ(status_field(c.pid, "Seccomp_filters"), std::to_string(inherited_filters() + 1));
 		EXPECT_EQ(status_field(c.pid, "NoNewPrivs"), "1") << p.name;
@@ -123,9 +93,11 @@ TEST(Sandbox, ConfinedWhileWaitingOnInput)
 
 TEST(Sandbox, StacksOnAFilterItStartsUnder)
 {
+	if (!FILTER_BUILT)
+		GTEST_SKIP() << NO_FILTER_REASON;
 	SKIP_WITHOUT_SANDBOX();
 	for (const Program &p : programs) {
-		Child c = waiting(p, UNDER_FILTER_PATH, {p.confined});
+		Child c = waiting(p, UNDER_FILTER_PATH, {p.path});
 		EXPECT_EQ(status_field(c.pid, "Seccomp_filters"), std::to_string(inherited_filters() + 2))
 		    << p.name;
 		complete(c, p);
@@ -156,6 +128,8 @@ Outcome probe(const std::string &gdb, pid_t pid, const std::string &call)
 
 TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 {
+	if (!FILTER_BUILT)
+		GTEST_SKIP() << NO_FILTER_REASON;
 	SKIP_WITHOUT_SANDBOX();
 	const std::string gdb = on_path("gdb");
 	if (gdb.empty())
@@ -175,7 +149,7 @@ TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 			// Unconfined, the call returns and the program goes on answering.
 			complete(unconfined, p);
 
-			Child c = waiting(p, p.confined);
+			Child c = waiting(p, p.path);
 			probe(gdb, c.pid, call);
 			EXPECT_EQ(reap(c, 5s), 128 + SIGSYS);
 		}
@@ -187,6 +161,8 @@ TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 // full output pipe (its input then a file, so that it waits for nothing else).
 TEST(Sandbox, StoppedAndContinuedWhileWaitingLosesNothing)
 {
+	if (!FILTER_BUILT)
+		GTEST_SKIP() << NO_FILTER_REASON;
 	if (!std::ifstream("/proc/self/syscall"))
 		GTEST_SKIP() << "/proc/PID/syscall is missing here: a waiting program cannot be seen";
 	auto stop_and_continue = [](pid_t pid) {
@@ -197,15 +173,15 @@ TEST(Sandbox, StoppedAndContinuedWhileWaitingLosesNothing)
 	};
 	for (const Program &p : programs) {
 		SCOPED_TRACE(p.name);
-		Child c = waiting(p, NONBLOCKING_PATH, {p.confined});
+		Child c = waiting(p, NONBLOCKING_PATH, {p.path});
 		stop_and_continue(c.pid);
 		complete(c, p);
 
-		Outcome expected = run(p.confined, p.large);
+		Outcome expected = run(p.path, p.large);
 		ASSERT_EQ(expected.status, 0);
 		ASSERT_GT(expected.out.size(), size_t(1) << 17) << "the output must fill a pipe";
 		TempFile in(p.large);
-		Child full = start(NONBLOCKING_PATH, stdin_file(in.path.c_str()), {p.confined});
+		Child full = start(NONBLOCKING_PATH, stdin_file(in.path.c_str()), {p.path});
 		stop_and_continue(full.pid);
 		EXPECT_TRUE(same_bytes(receive(full.out, std::string::npos, 5s), expected.out));
 		EXPECT_EQ(reap(full, 5s), 0);
@@ -221,6 +197,8 @@ const std::string preload_ok = "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_orde
 // they give without it.
 TEST(Sandbox, LineBufferedStandardErrorKeepsTheDiagnostic)
 {
+	if (!FILTER_BUILT)
+		GTEST_SKIP() << NO_FILTER_REASON;
 	const std::string stdbuf = on_path("stdbuf");
 	if (stdbuf.empty())
 		GTEST_SKIP() << "stdbuf is not installed";
@@ -236,10 +214,10 @@ TEST(Sandbox, LineBufferedStandardErrorKeepsTheDiagnostic)
 		for (const std::string modes : {"-eL", "-oL -eL"})
 			for (const Failure &f : failures) {
 				SCOPED_TRACE(p.name + " " + modes + ", " + f.what);
-				Outcome plain = run(p.confined, f.input, 20s, f.streams);
+				Outcome plain = run(p.path, f.input, 20s, f.streams);
 				ASSERT_EQ(plain.status, 1);
 				ASSERT_EQ(std::count(plain.err.begin(), plain.err.end(), '\n'), 1) << plain.err;
-				Outcome o = shell(preload_ok + "exec \"$0\" " + modes + " \"$1\"", {stdbuf, p.confined},
+				Outcome o = shell(preload_ok + "exec \"$0\" " + modes + " \"$1\"", {stdbuf, p.path},
 				               f.input, f.streams);
 				EXPECT_EQ(o.out, plain.out);
 				EXPECT_EQ(o.err, plain.err);
@@ -254,12 +232,14 @@ TEST(Sandbox, LineBufferedStandardErrorKeepsTheDiagnostic)
 // diagnostic and status 1.
 TEST(Sandbox, ALibraryThatWorksAtExitDoesNotChangeTheEnd)
 {
+	if (!FILTER_BUILT)
+		GTEST_SKIP() << NO_FILTER_REASON;
 	for (const Program &p : programs)
 		for (const std::string &input : {p.input + p.last, p.faults[0]}) {
 			SCOPED_TRACE(p.name + " " + testing::PrintToString(input));
-			Outcome plain = run(p.confined, input);
+			Outcome plain = run(p.path, input);
 			Outcome o = shell("LD_PRELOAD=$0 " + preload_ok + "exec \"$1\"",
-			               {CALLS_AT_EXIT_PATH, p.confined}, input);
+			               {CALLS_AT_EXIT_PATH, p.path}, input);
 			EXPECT_EQ(o.out, plain.out);
 			EXPECT_EQ(o.err, plain.err);
 			EXPECT_EQ(o.status, plain.status);
@@ -274,6 +254,8 @@ TEST(Sandbox, ALibraryThatWorksAtExitDoesNotChangeTheEnd)
 // attaching interrupts a call that resumes through restart_syscall.
 TEST(Sandbox, ACallThroughThe32BitEntryIsKilled)
 {
+	if (!FILTER_BUILT)
+		GTEST_SKIP() << NO_FILTER_REASON;
 	SKIP_WITHOUT_SANDBOX();
 	const std::string gdb = on_path("gdb");
 	if (gdb.empty())
@@ -297,7 +279,7 @@ TEST(Sandbox, ACallThroughThe32BitEntryIsKilled)
 		complete(unconfined, p);
 
 		// Confined, the same number through the native entry returns ...
-		Child native = waiting(p, "/bin/sh", preloaded(p.confined));
+		Child native = waiting(p, "/bin/sh", preloaded(p.path));
 		probe(gdb, native.pid, "syscall(3, -1)");
 		if (exited(native.pid)) {
 			ADD_FAILURE() << "killed by the native call, or by the debugger's attaching: status "
@@ -306,7 +288,7 @@ TEST(Sandbox, ACallThroughThe32BitEntryIsKilled)
 		}
 		complete(native, p);
 		// ... and through the 32-bit one kills the program.
-		Child c = waiting(p, "/bin/sh", preloaded(p.confined));
+		Child c = waiting(p, "/bin/sh", preloaded(p.path));
 		probe(gdb, c.pid, "int80(3, -1, 0, 0)");
 		EXPECT_EQ(reap(c, 5s), 128 + SIGSYS);
 	}
@@ -343,6 +325,8 @@ Trace read_trace(const std::string &path)
 // installed, whatever way its run ends.
 TEST(Sandbox, TracedCallsStayWithinTheSet)
 {
+	if (!FILTER_BUILT)
+		GTEST_SKIP() << NO_FILTER_REASON;
 	SKIP_WITHOUT_SANDBOX();
 	const std::string strace = on_path("strace");
 	if (strace.empty())
@@ -368,7 +352,7 @@ TEST(Sandbox, TracedCallsStayWithinTheSet)
 			TempFile file("");
 			std::vector<std::string> args = {"-f", "-qq", "-o", file.path};
 			args.insert(args.end(), path.before.begin(), path.before.end());
-			args.push_back(p.confined);
+			args.push_back(p.path);
 			Outcome o = run(strace, path.input, 20s, path.streams, args);
 			Trace t = read_trace(file.path);
 			if (!t.traced)
