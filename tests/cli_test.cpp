@@ -37,9 +37,11 @@ std::vector<Program> programs = {
 };
 
 // The tests that watch a program wait read what it sleeps in from /proc.
-#define SKIP_WITHOUT_PROC_SYSCALL()                                                       \
-	if (!std::ifstream("/proc/self/syscall"))                                             \
-	GTEST_SKIP() << "/proc/PID/syscall is missing here: a waiting program cannot be seen"
+#define SKIP_WITHOUT_PROC_SYSCALL()                                                        \
+	if (!std::ifstream("/proc/self/syscall"))                                              \
+		GTEST_SKIP() << "/proc/PID/syscall is missing here: a waiting program cannot be seen"; \
+	if (under_emulation())                                                                 \
+	GTEST_SKIP() << "under emulation /proc/PID/syscall shows the host's call numbers"
 
 // A usage error: nothing read or written on standard output, two lines on
 // standard error naming the argument as shown, status 2.

@@ -113,6 +113,14 @@ bool in_poll(pid_t pid)
 	return nr == std::to_string(SYS_ppoll);
 }
 
+bool under_emulation()
+{
+	// Natively the call this read is in is read(2) by this build's number.
+	std::ifstream syscall("/proc/self/syscall");
+	std::string nr;
+	return syscall >> nr && nr != "running" && nr != std::to_string(SYS_read);
+}
+
 bool stopped(pid_t pid)
 {
 	// The state follows the command name, which is in parentheses.

@@ -59,6 +59,11 @@ struct TempFile {
 bool in_poll(pid_t pid);
 bool stopped(pid_t pid);
 bool exited(pid_t pid);
+// Whether this process runs under a user-mode emulator (qemu-user), whose
+// system calls reach the kernel as the host's: /proc then shows the host's
+// call numbers, and the host's programs and libraries are of another
+// architecture than the programs under test.
+bool under_emulation();
 // Waits up to timeout for done() to hold; returns whether it did.
 bool eventually(const std::function<bool()> &done, milliseconds timeout);
 

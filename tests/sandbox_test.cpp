@@ -189,6 +189,8 @@ TEST(Sandbox, StoppedAndContinuedWhileWaitingLosesNothing)
 {
 	if (!std::ifstream("/proc/self/syscall"))
 		GTEST_SKIP() << "/proc/PID/syscall is missing here: a waiting program cannot be seen";
+	if (under_emulation())
+		GTEST_SKIP() << "under emulation /proc/PID/syscall shows the host's call numbers";
 	auto stop_and_continue = [](pid_t pid) {
 		EXPECT_TRUE(eventually([&] { return in_poll(pid); }, 5s)) << "not waiting in poll";
 		kill(pid, SIGSTOP);
@@ -224,6 +226,8 @@ TEST(Sandbox, LineBufferedStandardErrorKeepsTheDiagnostic)
 	const std::string stdbuf = on_path("stdbuf");
 	if (stdbuf.empty())
 		GTEST_SKIP() << "stdbuf is not installed";
+	if (under_emulation())
+		GTEST_SKIP() << "under emulation stdbuf's preload library is the host's, for another architecture";
 	for (const Program &p : programs) {
 		struct Failure {
 			std::string what, input;
