@@ -113,6 +113,7 @@ TEST(Cfexpand, EndsAtCtrlDOnATerminal)
 // carries on a token that a later, shorter read ends in.
 TEST(Cfexpand, StaleBytesPastAShortRead)
 {
+	SKIP_WITHOUT_PROC_SYSCALL();
 	expect_pieces_read_alone(program, "1 2 ");
 }
 

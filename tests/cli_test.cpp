@@ -22,11 +22,6 @@ namespace {
 
 std::vector<Program> programs = all_programs();
 
-// The tests that watch a program wait read what it sleeps in from /proc.
-#define SKIP_WITHOUT_PROC_SYSCALL()                                                       \
-	if (!std::ifstream("/proc/self/syscall"))                                             \
-	GTEST_SKIP() << "/proc/PID/syscall is missing here: a waiting program cannot be seen"
-
 // A usage error: nothing read or written on standard output, two lines on
 // standard error naming the argument as shown, status 2.
 void expect_refused(const Program &p, const std::vector<std::string> &args, const std::string &shown)

@@ -98,8 +98,13 @@ if [ "$deb" != ON ]; then
 	echo "installed program and .tar.gz complete; no .deb checked: the build makes none (FILTERS_DEB is $deb)"
 	exit 0
 fi
-deb=$packages/${package}_${version}_$(dpkg --print-architecture).deb
+# The architecture the programs are built for, ARCH in the environment
+# (the build machine's in a native build).
+arch=${ARCH:-$(dpkg --print-architecture)}
+deb=$packages/${package}_${version}_$arch.deb
 test -f "$deb" || fail "no $(basename "$deb") among: $(ls "$packages")"
+test "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ||
+	fail "the .deb says Architecture: $(dpkg-deb -f "$deb" Architecture), not $arch"
 dpkg-deb -f "$deb" Depends | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)' ||
 	fail "the .deb does not depend on a version of libc6: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -c "$deb" >"$tmp/listing"

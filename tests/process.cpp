@@ -120,6 +120,23 @@ bool in_poll(pid_t pid)
 	return nr == std::to_string(SYS_ppoll);
 }
 
+bool under_emulation()
+{
+	// Natively the call this read is in is read(2) by this build's number.
+	std::ifstream syscall("/proc/self/syscall");
+	std::string nr;
+	return syscall >> nr && nr != "running" && nr != std::to_string(SYS_read);
+}
+
+const char *unwatchable()
+{
+	if (!std::ifstream("/proc/self/syscall"))
+		return "/proc/PID/syscall is missing here: a waiting program cannot be seen";
+	if (under_emulation())
+		return "under emulation /proc/PID/syscall shows the host's call numbers";
+	return nullptr;
+}
+
 bool waits_for_input(pid_t pid)
 {
 	std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");

@@ -61,6 +61,19 @@ bool in_poll(pid_t pid);
 bool waits_for_input(pid_t pid);
 bool stopped(pid_t pid);
 bool exited(pid_t pid);
+// Whether this process runs under a user-mode emulator (qemu-user), whose
+// system calls reach the kernel as the host's: /proc then shows the host's
+// call numbers, and the host's programs and libraries are of another
+// architecture than the programs under test.
+bool under_emulation();
+
+// Why a waiting program cannot be watched here, nullptr where it can: the
+// tests that watch one read what it sleeps in from /proc/PID/syscall.
+const char *unwatchable();
+#define SKIP_WITHOUT_PROC_SYSCALL()            \
+	if (const char *why = unwatchable()) \
+	GTEST_SKIP() << why
+
 // Waits up to timeout for done() to hold; returns whether it did.
 bool eventually(const std::function<bool()> &done, milliseconds timeout);
 

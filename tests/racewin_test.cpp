@@ -140,6 +140,7 @@ TEST(Racewin, EndsAtCtrlDOnATerminal)
 // carries on a token that a later, shorter read ends in.
 TEST(Racewin, StaleBytesPastAShortRead)
 {
+	SKIP_WITHOUT_PROC_SYSCALL();
 	Outcome o = feed_in_pieces(program, {"1" + std::string(20, ' ') + "\n", "9 4294967295", "5\n"});
 	EXPECT_EQ(o.out, kruda + vemo);
 	EXPECT_EQ(o.err, "racewin: line 2: number greater than 4294967295\n");

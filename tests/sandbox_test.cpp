@@ -163,8 +163,7 @@ TEST(Sandbox, StoppedAndContinuedWhileWaitingLosesNothing)
 {
 	if (!FILTER_BUILT)
 		GTEST_SKIP() << NO_FILTER_REASON;
-	if (!std::ifstream("/proc/self/syscall"))
-		GTEST_SKIP() << "/proc/PID/syscall is missing here: a waiting program cannot be seen";
+	SKIP_WITHOUT_PROC_SYSCALL();
 	auto stop_and_continue = [](pid_t pid) {
 		EXPECT_TRUE(eventually([&] { return in_poll(pid); }, 5s)) << "not waiting in poll";
 		kill(pid, SIGSTOP);
@@ -202,6 +201,8 @@ TEST(Sandbox, LineBufferedStandardErrorKeepsTheDiagnostic)
 	const std::string stdbuf = on_path("stdbuf");
 	if (stdbuf.empty())
 		GTEST_SKIP() << "stdbuf is not installed";
+	if (under_emulation())
+		GTEST_SKIP() << "under emulation stdbuf's preload library is the host's, for another architecture";
 	for (const Program &p : programs) {
 		struct Failure {
 			std::string what, input;
