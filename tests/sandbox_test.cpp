@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,11 +40,16 @@ std::vector<Program> programs = {
     {"cfexpand", CFEXPAND_PATH, CFEXPAND_UNCONFINED_PATH, "43 19\n", "[2;3,1,4]\n", "3 7\n",
      "[0;2,3]\n", repeat("2971215073 1836311903\n", 3000),
      {"1 2\nx\n", "4294967296 1\n", "1 0\n", "1 2\n3\n"}, calls},
-    // maxblock gives back with lseek(2) what it read past its last case.
+    // maxblock gives back with lseek(2) what it read past its last case,
+    // which i386's C library makes as _llseek.
     {"maxblock", MAXBLOCK_PATH, MAXBLOCK_UNCONFINED_PATH, "2\n\n11\n11\n", "4\n\n", "\n1\n", "1\n",
      "50000\n" + repeat("\n1\n", 50000),
      {"2\n\n1\n", "", "x\n", "2147483648\n", "1\n\n", "1\n\n" + std::string(51, '1') + "\n"},
+#ifdef __i386__
+     plus(calls, "_llseek")},
+#else
      plus(calls, "lseek")},
+#endif
     {"racewin", RACEWIN_PATH, RACEWIN_UNCONFINED_PATH, "9\n", "Vemo wins.\n", "10\n",
      "Kruda wins.\n", repeat("4294967295 0\n", 6000), {"9\nx\n", "4294967296\n"}, calls},
 };
@@ -85,11 +91,12 @@ void complete(Child &c, const Program &p)
 }
 
 // Why the programs run unconfined here, or "" when they confine themselves:
-// the filter is built for x86-64 alone, and a kernel may refuse filters.
+// the filter is built for x86-64 and i386 alone, and a kernel may refuse
+// filters.
 std::string why_unconfined()
 {
-#if !defined(__x86_64__) || defined(__ILP32__)
-	return "the filter is built for x86-64 only";
+#if !(defined(__x86_64__) && !defined(__ILP32__)) && !defined(__i386__)
+	return "the filter is built for x86-64 and i386 only";
 #else
 	if (!SANDBOX_BUILT)
 		return "the programs are built with -DSANDBOX=OFF";
@@ -160,9 +167,11 @@ TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 	const std::string gdb = on_path("gdb");
 	if (gdb.empty())
 		GTEST_SKIP() << "gdb is not installed: the probe needs it";
-	// getpid, and read through the x32 ABI: a number the filter allows in
-	// its native form must not pass under another.
-	for (const char *call : {"syscall(39)", "syscall(0x40000000, 0, 0, 0)"})
+	// getpid, and read through the x32 ABI (on i386 a number without a
+	// call): a number the filter allows in its native form must not pass
+	// under another.
+	for (const std::string &call : {"syscall(" + std::to_string(SYS_getpid) + ")",
+	                                std::string("syscall(0x40000000, 0, 0, 0)")})
 		for (const Program &p : programs) {
 			SCOPED_TRACE(p.name + " " + call);
 			Child unconfined = waiting(p, p.unconfined);
@@ -274,6 +283,9 @@ TEST(Sandbox, ALibraryThatWorksAtExitDoesNotChangeTheEnd)
 // attaching interrupts a call that resumes through restart_syscall.
 TEST(Sandbox, ACallThroughThe32BitEntryIsKilled)
 {
+#if !defined(__x86_64__) || defined(__ILP32__)
+	GTEST_SKIP() << "the programs are not x86-64 ones, for which int $0x80 is another ABI";
+#endif
 	SKIP_WITHOUT_SANDBOX();
 	const std::string gdb = on_path("gdb");
 	if (gdb.empty())
@@ -353,8 +365,12 @@ TEST(Sandbox, TracedCallsStayWithinTheSet)
 			Streams streams;
 			std::vector<std::string> before; // strace options and a shell, if any
 		};
+		// A file with an empty line after the last case: maxblock gives
+		// the line back, the others read it as white space.
+		TempFile seekable(p.input + p.last + "\n");
 		std::vector<Path> paths = {
 		    {"answers", p.input + p.last, {}, {}},
+		    {"answers from a file with more after them", "", stdin_file(seekable.path.c_str()), {}},
 		    {"read error", "", stdin_file("/"), {}},
 		    {"standard output closed", p.input, {}, {"/bin/sh", "-c", "exec \"$0\" >&-"}},
 		    {"failing close", p.input, {}, {"-E", "LD_PRELOAD=" CLOSE_FAILS_PATH}},
