@@ -19,13 +19,24 @@
 #ifndef SANDBOX
 #define SANDBOX 1
 #endif
-#if SANDBOX && defined(__linux__) && defined(__x86_64__) && !defined(__ILP32__)
+// The filter is built where its call set has been traced: x86-64 and
+// i386, each with its own call numbers. (x32 shares x86-64's entry but
+// not its numbers.)
+#if SANDBOX && defined(__linux__) && ((defined(__x86_64__) && !defined(__ILP32__)) || defined(__i386__))
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#ifdef __x86_64__
 #define FILTER_ARCH AUDIT_ARCH_X86_64
+#define FILTER_SEEK __NR_lseek
+#else
+// i386's C library makes lseek(2) with _llseek, whose 64-bit result it
+// checks against the 32-bit off_t.
+#define FILTER_ARCH AUDIT_ARCH_I386
+#define FILTER_SEEK __NR__llseek
+#endif
 #endif
 
 #ifndef PACKAGE
@@ -276,7 +287,7 @@ void confine()
 	    ALLOW(__NR_poll),             // waiting on a non-blocking descriptor
 	    ALLOW(__NR_restart_syscall),  // a poll resumed after a stop (Ctrl-Z, a debugger)
 	    ALLOW(__NR_close),            // standard output, checked at the end
-	    ALLOW(__NR_lseek),            // gives back what was read past the last case
+	    ALLOW(FILTER_SEEK),           // gives back what was read past the last case
 	    ALLOW(__NR_exit_group),       // _exit
 	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_KILL_PROCESS},
 	};

@@ -30,8 +30,13 @@ inline std::vector<Program> all_programs()
 	const std::vector<std::string> calls = {"read", "write", "poll", "restart_syscall",
 	                                        "close", "exit_group"};
 	std::vector<std::string> maxblock_calls = calls;
-	// maxblock gives back with lseek(2) what it read past its last case.
+	// maxblock gives back with lseek(2) what it read past its last case,
+	// which i386's C library makes as _llseek.
+#ifdef __i386__
+	maxblock_calls.push_back("_llseek");
+#else
 	maxblock_calls.push_back("lseek");
+#endif
 	return {
 	    {"cfexpand", CFEXPAND_PATH, CFEXPAND_UNCONFINED_PATH, "43 19\n", "[2;3,1,4]\n", "3 7\n",
 	     "[0;2,3]\n", "", repeat("2971215073 1836311903\n", 3000), "", repeat("3 7\n", 512),

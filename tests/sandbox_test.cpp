@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -134,9 +135,11 @@ TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 	const std::string gdb = on_path("gdb");
 	if (gdb.empty())
 		GTEST_SKIP() << "gdb is not installed: the probe needs it";
-	// getpid, and read through the x32 ABI: a number the filter allows in
-	// its native form must not pass under another.
-	for (const char *call : {"syscall(39)", "syscall(0x40000000, 0, 0, 0)"})
+	// getpid, and read through the x32 ABI (on i386 a number without a
+	// call): a number the filter allows in its native form must not pass
+	// under another.
+	for (const std::string &call : {"syscall(" + std::to_string(SYS_getpid) + ")",
+	                                std::string("syscall(0x40000000, 0, 0, 0)")})
 		for (const Program &p : programs) {
 			SCOPED_TRACE(p.name + " " + call);
 			Child unconfined = waiting(p, p.unconfined);
@@ -247,13 +250,15 @@ TEST(Sandbox, ALibraryThatWorksAtExitDoesNotChangeTheEnd)
 		}
 }
 
-// The filter checks the architecture first: a call through the 32-bit
-// entry, whose number means another call there, is killed even where
-// the same number is allowed on x86-64. Number 3 is close(2) on x86-64
-// and read(2) through int $0x80, made here on descriptor -1. The program
-// waits in poll(2), on a non-blocking input, so that the debugger's
-// attaching interrupts a call that resumes through restart_syscall.
-TEST(Sandbox, ACallThroughThe32BitEntryIsKilled)
+// The filter checks the architecture first: a call through the other
+// entry of an x86 kernel, whose number means another call there, is
+// killed even where the same number is allowed natively. Number 3 is
+// close(2) on x86-64 and read(2) on i386, made here on descriptor -1:
+// natively with syscall(), through the other entry with CALL, a function
+// of LIBRARY, preloaded. The program waits in poll(2), on a non-blocking
+// input, so that the debugger's attaching interrupts a call that resumes
+// through restart_syscall.
+void killed_through_the_other_entry(const char *library, const std::string &call)
 {
 	if (!FILTER_BUILT)
 		GTEST_SKIP() << NO_FILTER_REASON;
@@ -261,25 +266,25 @@ TEST(Sandbox, ACallThroughThe32BitEntryIsKilled)
 	const std::string gdb = on_path("gdb");
 	if (gdb.empty())
 		GTEST_SKIP() << "gdb is not installed: the probe needs it";
-	auto preloaded = [](const std::string &program) {
-		return std::vector<std::string>{"-c", "LD_PRELOAD=$0 exec \"$1\" \"$2\"", INT80_PATH,
+	auto preloaded = [library](const std::string &program) {
+		return std::vector<std::string>{"-c", "LD_PRELOAD=$0 exec \"$1\" \"$2\"", library,
 		                                NONBLOCKING_PATH, program};
 	};
 	for (const Program &p : programs) {
 		SCOPED_TRACE(p.name);
 		Child unconfined = waiting(p, "/bin/sh", preloaded(p.unconfined));
-		Outcome o = probe(gdb, unconfined.pid, "int80(3, -1, 0, 0)");
+		Outcome o = probe(gdb, unconfined.pid, call);
 		if (o.out.find("ptrace:") != std::string::npos || o.err.find("ptrace:") != std::string::npos) {
 			reap(unconfined, 0ms);
 			GTEST_SKIP() << "gdb cannot attach here: " << o.err;
 		}
 		if (exited(unconfined.pid)) {
 			reap(unconfined, 0ms);
-			GTEST_SKIP() << "the kernel does not take 32-bit system calls here: " << o.out;
+			GTEST_SKIP() << "the kernel does not take calls through the other entry here: " << o.out;
 		}
 		complete(unconfined, p);
 
-		// Confined, the same number through the native entry returns ...
+		// Confined, the number through the native entry returns ...
 		Child native = waiting(p, "/bin/sh", preloaded(p.path));
 		probe(gdb, native.pid, "syscall(3, -1)");
 		if (exited(native.pid)) {
@@ -288,11 +293,31 @@ TEST(Sandbox, ACallThroughThe32BitEntryIsKilled)
 			continue;
 		}
 		complete(native, p);
-		// ... and through the 32-bit one kills the program.
+		// ... and through the other one kills the program.
 		Child c = waiting(p, "/bin/sh", preloaded(p.path));
-		probe(gdb, c.pid, "int80(3, -1, 0, 0)");
+		probe(gdb, c.pid, call);
 		EXPECT_EQ(reap(c, 5s), 128 + SIGSYS);
 	}
+}
+
+// An x86-64 program reaches the 32-bit entry with int $0x80 (where the
+// kernel has IA-32 emulation).
+TEST(Sandbox, ACallThroughThe32BitEntryIsKilled)
+{
+#if !defined(__x86_64__) || defined(__ILP32__)
+	GTEST_SKIP() << "the programs are not x86-64 ones, for which int $0x80 is another ABI";
+#endif
+	killed_through_the_other_entry(INT80_PATH, "int80(3, -1, 0, 0)");
+}
+
+// An i386 program on an x86-64 kernel reaches the 64-bit entry by a far
+// jump into the kernel's 64-bit code segment.
+TEST(Sandbox, ACallThroughThe64BitEntryIsKilled)
+{
+#ifndef __i386__
+	GTEST_SKIP() << "the programs are not i386 ones, for which the 64-bit entry is another ABI";
+#endif
+	killed_through_the_other_entry(SYSCALL64_PATH, "syscall64(3, -1, 0, 0)");
 }
 
 // What strace -f -o wrote: whether it traced at all, whether the filter
@@ -338,8 +363,12 @@ TEST(Sandbox, TracedCallsStayWithinTheSet)
 			Streams streams;
 			std::vector<std::string> before; // strace options and a shell, if any
 		};
+		// A file with an empty line after the last case: maxblock gives
+		// the line back, the others read it as white space.
+		TempFile seekable(p.input + p.last + "\n");
 		std::vector<Path> paths = {
 		    {"answers", p.input + p.last, {}, {}},
+		    {"answers from a file with more after them", "", stdin_file(seekable.path.c_str()), {}},
 		    {"read error", "", stdin_file("/"), {}},
 		    {"standard output closed", p.input, {}, {"/bin/sh", "-c", "exec \"$0\" >&-"}},
 		    {"failing close", p.input, {}, {"-E", "LD_PRELOAD=" CLOSE_FAILS_PATH}},

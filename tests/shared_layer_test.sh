@@ -16,7 +16,7 @@ trap 'rm -rf "$tmp"' EXIT
 # with lseek(2), so its filter alone allows that call.
 allowed() {
 	cat <<'EOF'
-maxblock layer ALLOW(__NR_lseek)
+maxblock layer ALLOW(FILTER_SEEK)
 EOF
 }
 
