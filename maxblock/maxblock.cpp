@@ -19,13 +19,19 @@
 #ifndef SANDBOX
 #define SANDBOX 1
 #endif
-#if SANDBOX && defined(__linux__) && defined(__x86_64__) && !defined(__ILP32__)
+#if SANDBOX && defined(__linux__) && !defined(__ILP32__)
+#if defined(__x86_64__)
+#define FILTER_ARCH AUDIT_ARCH_X86_64
+#elif defined(__aarch64__)
+#define FILTER_ARCH AUDIT_ARCH_AARCH64
+#endif
+#endif
+#ifdef FILTER_ARCH
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#define FILTER_ARCH AUDIT_ARCH_X86_64
 #endif
 
 #ifndef PACKAGE
@@ -273,8 +279,13 @@ void confine()
 	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, offsetof(seccomp_data, nr)},
 	    ALLOW(__NR_read),             // the input
 	    ALLOW(__NR_write),            // the answers, and the one diagnostic
+#ifdef __NR_poll
 	    ALLOW(__NR_poll),             // waiting on a non-blocking descriptor
 	    ALLOW(__NR_restart_syscall),  // a poll resumed after a stop (Ctrl-Z, a debugger)
+#else
+	    ALLOW(__NR_ppoll),            // poll(3) where there is no poll call (arm64); the
+	                                  // kernel restarts it itself after a stop
+#endif
 	    ALLOW(__NR_close),            // standard output, checked at the end
 	    ALLOW(__NR_lseek),            // gives back what was read past the last case
 	    ALLOW(__NR_exit_group),       // _exit

@@ -85,11 +85,15 @@ void complete(Child &c, const Program &p)
 }
 
 // Why the programs run unconfined here, or "" when they confine themselves:
-// the filter is built for x86-64 alone, and a kernel may refuse filters.
+// the filter is built for x86-64 and arm64 alone, and a kernel may refuse
+// filters. These tests know x86-64's calls; arm64's filter is checked on
+// an arm64 kernel by .ci/arm64-confined.
 std::string why_unconfined()
 {
-#if !defined(__x86_64__) || defined(__ILP32__)
-	return "the filter is built for x86-64 only";
+#if defined(__aarch64__) && !defined(__ILP32__)
+	return "these tests check x86-64's filter; .ci/arm64-confined checks arm64's";
+#elif !defined(__x86_64__) || defined(__ILP32__)
+	return "the filter is built for x86-64 and arm64 only";
 #else
 	if (!SANDBOX_BUILT)
 		return "the programs are built with -DSANDBOX=OFF";
