@@ -20,10 +20,10 @@
 #ifndef SANDBOX
 #define SANDBOX 1
 #endif
-#if SANDBOX && defined(__linux__) && !defined(__ILP32__)
-#if defined(__x86_64__)
+#if SANDBOX && defined(__linux__)
+#if defined(__x86_64__) && !defined(__ILP32__)
 #define FILTER_ARCH AUDIT_ARCH_X86_64
-#elif defined(__aarch64__)
+#elif defined(__aarch64__) && !defined(__ILP32__)
 #define FILTER_ARCH AUDIT_ARCH_AARCH64
 #endif
 #endif
