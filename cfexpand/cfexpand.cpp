@@ -19,24 +19,29 @@
 #ifndef SANDBOX
 #define SANDBOX 1
 #endif
-// The filter is built where its call set has been traced: x86-64 and
-// i386, each with its own call numbers. (x32 shares x86-64's entry but
-// not its numbers.)
-#if SANDBOX && defined(__linux__) && ((defined(__x86_64__) && !defined(__ILP32__)) || defined(__i386__))
+#if SANDBOX && defined(__linux__)
+// The filter is built where its call set has been traced: x86-64, i386
+// and arm64, each with its own call numbers. (x32 and arm64's ILP32 share
+// an entry with the 64-bit programs but not their numbers.)
+#if defined(__x86_64__) && !defined(__ILP32__)
+#define FILTER_ARCH AUDIT_ARCH_X86_64
+#define FILTER_SEEK __NR_lseek
+#elif defined(__i386__)
+// i386's C library makes lseek(2) with _llseek, whose 64-bit result it
+// checks against the 32-bit off_t.
+#define FILTER_ARCH AUDIT_ARCH_I386
+#define FILTER_SEEK __NR__llseek
+#elif defined(__aarch64__) && !defined(__ILP32__)
+#define FILTER_ARCH AUDIT_ARCH_AARCH64
+#define FILTER_SEEK __NR_lseek
+#endif
+#endif
+#ifdef FILTER_ARCH
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#ifdef __x86_64__
-#define FILTER_ARCH AUDIT_ARCH_X86_64
-#define FILTER_SEEK __NR_lseek
-#else
-// i386's C library makes lseek(2) with _llseek, whose 64-bit result it
-// checks against the 32-bit off_t.
-#define FILTER_ARCH AUDIT_ARCH_I386
-#define FILTER_SEEK __NR__llseek
-#endif
 #endif
 
 #ifndef PACKAGE
@@ -284,8 +289,13 @@ void confine()
 	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, offsetof(seccomp_data, nr)},
 	    ALLOW(__NR_read),             // the input
 	    ALLOW(__NR_write),            // the answers, and the one diagnostic
+#ifdef __NR_poll
 	    ALLOW(__NR_poll),             // waiting on a non-blocking descriptor
 	    ALLOW(__NR_restart_syscall),  // a poll resumed after a stop (Ctrl-Z, a debugger)
+#else
+	    ALLOW(__NR_ppoll),            // poll(3) where there is no poll call (arm64); the
+	                                  // kernel restarts it itself after a stop
+#endif
 	    ALLOW(__NR_close),            // standard output, checked at the end
 	    ALLOW(__NR_exit_group),       // _exit
 	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_KILL_PROCESS},

@@ -6,6 +6,7 @@
 #include "expect.hpp"
 
 #include <string>
+#include <sys/syscall.h>
 #include <vector>
 
 struct Program {
@@ -27,8 +28,14 @@ inline std::string whole_output(const Program &p) { return p.answer + p.lastansw
 
 inline std::vector<Program> all_programs()
 {
+	// Where there is no poll call (arm64) the C library waits in ppoll,
+	// which the kernel resumes itself after a stop.
+#ifdef SYS_poll
 	const std::vector<std::string> calls = {"read", "write", "poll", "restart_syscall",
 	                                        "close", "exit_group"};
+#else
+	const std::vector<std::string> calls = {"read", "write", "ppoll", "close", "exit_group"};
+#endif
 	std::vector<std::string> maxblock_calls = calls;
 	// maxblock gives back with lseek(2) what it read past its last case,
 	// which i386's C library makes as _llseek.

@@ -58,9 +58,12 @@ void complete(Child &c, const Program &p)
 }
 
 // Why the programs run unconfined here although they are built with the
-// filter, or "" when they confine themselves: a kernel may refuse filters.
+// filter, or "" when they confine themselves: a kernel, or an emulator,
+// may refuse filters.
 std::string why_unconfined()
 {
+	if (under_emulation())
+		return "under emulation no seccomp filter is installed: qemu-user refuses them";
 	if (status_field(getpid(), "Seccomp").empty())
 		return "/proc/PID/status shows no seccomp state here";
 	if (run(UNDER_FILTER_PATH, "", 20s, {}, {"/bin/true"}).status != 0)
