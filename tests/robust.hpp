@@ -6,6 +6,7 @@
 #include "process.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -66,15 +67,19 @@ inline std::string random_bytes(std::mt19937 &rng)
 }
 
 // The inputs for one program's robustness check: many damaged copies of
-// its seeds, and random strings.
+// its seeds, and random strings, five to one. There are 3000, or as many
+// as ROBUSTNESS_INPUTS says: the cross builds' runs under emulation take
+// fewer, since every run there starts an emulator.
 inline std::vector<std::string> robustness_inputs(const std::vector<std::string> &seeds,
                                                   unsigned seed)
 {
+	const char *given = std::getenv("ROBUSTNESS_INPUTS");
+	const size_t count = given && std::atoi(given) > 0 ? size_t(std::atoi(given)) : 3000;
 	std::mt19937 rng(seed);
 	std::vector<std::string> inputs;
-	for (int i = 0; i < 2500; i++)
-		inputs.push_back(mutate(seeds[size_t(i) % seeds.size()], rng));
-	for (int i = 0; i < 500; i++)
+	for (size_t i = 0; i < count - count / 6; i++)
+		inputs.push_back(mutate(seeds[i % seeds.size()], rng));
+	while (inputs.size() < count)
 		inputs.push_back(random_bytes(rng));
 	return inputs;
 }
