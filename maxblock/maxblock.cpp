@@ -2,11 +2,15 @@
 // maxblock: for each square grid on standard input, write the area of the
 // largest rectangle whose cells are all filled (any character but '0').
 #define PROGRAM "maxblock"  // the one place the program names itself
+// It gives back, with lseek(2), what it read past its last case, so its
+// filter alone allows that call.
+#define GIVES_BACK_INPUT
 
 // === shared layer: begin ===
 // Reading, writing, the command line and the confinement: the same in all
 // three programs, and kept so by a test that compares the copies. Change
-// one copy, then copy it into the other two.
+// one copy, then write it into the other two with
+// tests/shared_layer_test.sh --write PROGRAM.
 #include <cerrno>
 #include <cinttypes>
 #include <cstddef>
@@ -276,7 +280,9 @@ void confine()
 	    ALLOW(__NR_poll),             // waiting on a non-blocking descriptor
 	    ALLOW(__NR_restart_syscall),  // a poll resumed after a stop (Ctrl-Z, a debugger)
 	    ALLOW(__NR_close),            // standard output, checked at the end
+#ifdef GIVES_BACK_INPUT
 	    ALLOW(__NR_lseek),            // gives back what was read past the last case
+#endif
 	    ALLOW(__NR_exit_group),       // _exit
 	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_KILL_PROCESS},
 	};
