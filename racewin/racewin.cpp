@@ -41,8 +41,14 @@ namespace {
 
 const char version[] = PROGRAM " (" PACKAGE ") " VERSION "\n";
 
+// The tests' layer_buffer_size (tests/expect.hpp) is this size: change
+// both together, or the tests of the buffers' edges test nothing.
 char inbuf[1 << 16], outbuf[1 << 16];
 const char *inpos = inbuf, *inend = inbuf;
+// The end of what is stored in outbuf. Every call that may flush must see
+// it current: code that keeps its own copy (in a register, for speed)
+// stores it back before it writes, reserves, reads input (refill flushes
+// before it waits) or ends, or the flush writes the wrong bytes.
 char *outpos = outbuf;
 bool ateof;
 uint64_t line = 1;  // line of the next byte to be read
