@@ -325,7 +325,11 @@ inline int eightdigits(const char *p, uint64_t *value)
 	// A byte that is no digit has its high bit set here, or after adding 0x76.
 	uint64_t other = (d | (d + 0x7676767676767676u)) & 0x8080808080808080u;
 	int k = other ? __builtin_ctzll(other) / 8 : 8;
-	// The k digits to the top, zeros below; then pairs, fours, eight.
+	// The k digits to the top bytes, zeros below them (the last digit in the
+	// top byte); then every byte becomes ten times itself plus the next, so
+	// that bytes 0, 2, 4 and 6 hold the four two-digit pairs; then two
+	// multiplications weigh the pairs by 10^6, 10^4, 100 and 1 and add them
+	// up in the word's upper half.
 	d = k ? d << (64 - 8 * k) : 0;
 	d = d * 10 + (d >> 8);
 	*value = ((d & 0x000000ff000000ffu) * (100 + (1000000ull << 32)) +
@@ -335,7 +339,7 @@ inline int eightdigits(const char *p, uint64_t *value)
 
 // Reads one unsigned 32-bit number into *v and the line it stands on into
 // *at, byte by byte where need be; returns false when the input ends first.
-bool bytewise(uint32_t *v, uint64_t *at)
+bool numberbybytes(uint32_t *v, uint64_t *at)
 {
 	static const uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 	int c;
@@ -375,8 +379,8 @@ bool bytewise(uint32_t *v, uint64_t *at)
 // position and the line, stored once, and without a call. Returns false
 // for everything else (a token near the buffer's end, the end of input,
 // every fault), with the position at the token's first byte, for
-// bytewise().
-inline bool quicknumber(uint32_t *v, uint64_t *at)
+// numberbybytes().
+inline bool numberinbuffer(uint32_t *v, uint64_t *at)
 {
 	const char *p = inpos, *end = inend;
 	uint64_t ln = line;
@@ -391,11 +395,11 @@ inline bool quicknumber(uint32_t *v, uint64_t *at)
 			continue;
 		}
 		// Past eight, a number in range has two digits more at most; a longer
-		// one (leading zeros, or too big) is left to bytewise().
+		// one (leading zeros, or too big) is left to numberbybytes().
 		if (k == 8)
 			while (k < 10 && unsigned(static_cast<unsigned char>(p[k]) - '0') < 10)
 				x = x * 10 + unsigned(static_cast<unsigned char>(p[k++]) - '0');
-		// No digit at all (k == 0) leaves p[0], which is no space, to bytewise().
+		// No digit at all (k == 0) leaves p[0], which is no space, to numberbybytes().
 		if (x <= UINT32_MAX && space(static_cast<unsigned char>(p[k]))) {
 			*at = ln;
 			line = ln + (p[k] == '\n');
@@ -414,7 +418,7 @@ inline bool quicknumber(uint32_t *v, uint64_t *at)
 // *at; returns false when the input ends first.
 inline bool number(uint32_t *v, uint64_t *at)
 {
-	return quicknumber(v, at) || bytewise(v, at);
+	return numberinbuffer(v, at) || numberbybytes(v, at);
 }
 // === shared number reader: end ===
 
@@ -432,7 +436,7 @@ const char digitpairs[] =
 
 // Any number, digit by digit, stored at o as putnum() does: the rare term
 // of 100 or more, kept out of putnum's way.
-char *putlong(char *o, uint32_t v)
+char *putlarge(char *o, uint32_t v)
 {
 	char digits[10], *p = digits + sizeof digits;
 	do
@@ -449,7 +453,7 @@ char *putlong(char *o, uint32_t v)
 inline char *putnum(char *o, uint32_t v)
 {
 	if (v >= 100)
-		return putlong(o, v);
+		return putlarge(o, v);
 	memcpy(o, digitpairs + 2 * v, 2);
 	return o + 1 + (v >= 10);
 }

@@ -339,7 +339,7 @@ inline int nextchar()
 
 // Reads the case count as "%d%c" does: white space, an optional sign, the
 // digits, and then one character of any kind, which is discarded.
-int32_t count()
+int32_t readcount()
 {
 	int c;
 	while ((c = nextchar()) != EOF && space(c))
@@ -397,7 +397,7 @@ int main(int argc, char **argv)
 	confine();
 
 	char row[sizeof mat[0] / sizeof mat[0][0]];
-	for (int32_t cases = count(); cases > 0; cases--) {
+	for (int32_t cases = readcount(); cases > 0; cases--) {
 		int32_t best = 0, n, r = 0;
 		if (nextchar() == EOF)
 			badinput(lastline(), "input ends before a grid");
