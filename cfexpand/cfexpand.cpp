@@ -341,7 +341,6 @@ inline int eightdigits(const char *p, uint64_t *value)
 // *at, byte by byte where need be; returns false when the input ends first.
 bool numberbybytes(uint32_t *v, uint64_t *at)
 {
-	static const uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 	int c;
 	while ((c = nextbyte()) != EOF && space(c))
 		line += c == '\n';
@@ -354,14 +353,6 @@ bool numberbybytes(uint32_t *v, uint64_t *at)
 			badinput(*at, "not an unsigned decimal number");
 		x = x * 10 + unsigned(c - '0');
 		const char *p = inpos;
-		// Eight digits at a time where eight bytes are left (the word is read
-		// little-endian).
-		if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && inend - p >= 8) {
-			uint64_t digits;
-			int k = eightdigits(p, &digits);
-			x = x * tens[k] + digits;
-			p += k;
-		}
 		// The digits that follow within the buffer, without nextbyte()'s checks.
 		while (p < inend && x <= UINT32_MAX && unsigned(*p - '0') < 10)
 			x = x * 10 + unsigned(*p++ - '0');
