@@ -322,6 +322,14 @@ const char help[] =
 // earlier rows and grids left there.
 int32_t mat[50][50];
 
+// Row r of the grid from the n characters at p: each cell the character's
+// code, taken as a signed 8-bit value, less that of '0'.
+inline void fillrow(int32_t r, const char *p, int32_t n)
+{
+	for (int32_t col = 0; col < n; col++)
+		mat[r][col] = static_cast<signed char>(p[col]) - '0';
+}
+
 // The next character, with CRLF read as a single newline so that a file
 // with either line ending gives the same answers.
 inline int nextchar()
@@ -412,8 +420,7 @@ int main(int argc, char **argv)
 				end++;
 			if (end < inend && *end == '\n') {
 				n = int32_t(end - p);
-				for (int32_t col = 0; col < n; col++)
-					mat[r][col] = static_cast<signed char>(p[col]) - '0';
+				fillrow(r, p, n);
 				inpos = end + 1;
 				line++;
 				r++;
@@ -431,8 +438,7 @@ int main(int argc, char **argv)
 				badinput(lastline(), "input ends inside a grid");
 			// The row is cut at a NUL, as a C string would be.
 			n = int32_t(strnlen(row, len));
-			for (int32_t col = 0; col < n; col++)
-				mat[r][col] = static_cast<signed char>(row[col]) - '0';
+			fillrow(r, row, n);
 			r++;
 		} while (r < n);
 
