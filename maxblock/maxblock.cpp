@@ -461,8 +461,14 @@ int main(int argc, char **argv)
 								else
 									whole = false;
 						} else {
+							// One exit test, with &, not two: GCC hangs the
+							// pragma on the loop's exit test, and on targets
+							// where it keeps && as two branches (s390x,
+							// ppc64el, riscv64, mips64el) it drops it, with a
+							// warning. x86-64 makes one test of && anyway, so
+							// its code is the same.
 #pragma GCC unroll 4
-							for (int32_t k = 0; k <= h && whole; k++)
+							for (int32_t k = 0; (k <= h) & whole; k++)
 								if (mat[t + k][l + w] != 0)
 									area++;
 								else
