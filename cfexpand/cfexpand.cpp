@@ -339,7 +339,10 @@ inline int eightdigits(const char *p, uint64_t *value)
 
 // Reads one unsigned 32-bit number into *v and the line it stands on into
 // *at, byte by byte where need be; returns false when the input ends first.
-bool numberbybytes(uint32_t *v, uint64_t *at)
+// It runs for the few tokens that numberinbuffer() leaves (about two per
+// block read), so it is kept apart from the hot code: inlined beside it,
+// racewin's loop ran 4 to 6% slower.
+[[gnu::cold]] bool numberbybytes(uint32_t *v, uint64_t *at)
 {
 	int c;
 	while ((c = nextbyte()) != EOF && space(c))
