@@ -18,8 +18,9 @@ shift || true
 command -v valgrind >/dev/null || { echo "$0: needs valgrind (apt-get install valgrind)" >&2; exit 2; }
 
 # "none" is the reference: no hardening, and not position independent (the
-# compiler's default here is PIE). Every other variant adds to it; jcc is
-# the assembler's padding of branches off 32-byte boundaries.
+# compiler's default here is PIE). Every other variant adds to it; all is
+# the hardening of the release build, and release that with its loop
+# alignment as well.
 hardening="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -fcf-protection -fPIE -pie -Wl,-z,relro -Wl,-z,now"
 declare -A flags=(
 	[none]="-fno-pie -no-pie"
@@ -30,13 +31,9 @@ declare -A flags=(
 	[pie]="-fPIE -pie"
 	[relro-now]="-fno-pie -no-pie -Wl,-z,relro -Wl,-z,now"
 	[all]="$hardening"
-	[loops32]="-fno-pie -no-pie -falign-loops=32"
-	[cf+loops32]="-fno-pie -no-pie -fcf-protection -falign-loops=32"
-	[all+loops32]="$hardening -falign-loops=32"
-	[all+jcc]="$hardening -Wa,-mbranches-within-32B-boundaries"
-	[all+jumps32]="$hardening -falign-jumps=32"
+	[release]="$hardening -falign-loops=64"
 )
-order=(none fortify stack-protector stack-clash cf-protection pie relro-now all loops32 cf+loops32 all+loops32 all+jumps32 all+jcc)
+order=(none fortify stack-protector stack-clash cf-protection pie relro-now all release)
 if (($#)); then
 	order=("$@")
 fi

@@ -6,7 +6,8 @@
 // === shared layer: begin ===
 // Reading, writing, the command line and the confinement: the same in all
 // three programs, and kept so by a test that compares the copies. Change
-// one copy, then copy it into the other two.
+// one copy, then write it into the other two with
+// tests/shared_layer_test.sh --write PROGRAM.
 #include <cerrno>
 #include <cinttypes>
 #include <cstddef>
@@ -55,8 +56,14 @@ namespace {
 
 const char version[] = PROGRAM " (" PACKAGE ") " VERSION "\n";
 
+// The tests' layer_buffer_size (tests/layer.hpp) is this size: change
+// both together, or the tests of the buffers' edges test nothing.
 char inbuf[1 << 16], outbuf[1 << 16];
 const char *inpos = inbuf, *inend = inbuf;
+// The end of what is stored in outbuf. Every call that may flush must see
+// it current: code that keeps its own copy (in a register, for speed)
+// stores it back before it writes, reserves, reads input (refill flushes
+// before it waits) or ends, or the flush writes the wrong bytes.
 char *outpos = outbuf;
 bool ateof;
 uint64_t line = 1;  // line of the next byte to be read
@@ -297,6 +304,9 @@ void confine()
 	                                  // kernel restarts it itself after a stop
 #endif
 	    ALLOW(__NR_close),            // standard output, checked at the end
+#ifdef GIVES_BACK_INPUT
+	    ALLOW(FILTER_SEEK),           // gives back what was read past the last case
+#endif
 	    ALLOW(__NR_exit_group),       // _exit
 	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_KILL_PROCESS},
 	};
@@ -336,7 +346,11 @@ inline int eightdigits(const char *p, uint64_t *value)
 	// A byte that is no digit has its high bit set here, or after adding 0x76.
 	uint64_t other = (d | (d + 0x7676767676767676u)) & 0x8080808080808080u;
 	int k = other ? __builtin_ctzll(other) / 8 : 8;
-	// The k digits to the top, zeros below; then pairs, fours, eight.
+	// The k digits to the top bytes, zeros below them (the last digit in the
+	// top byte); then every byte becomes ten times itself plus the next, so
+	// that bytes 0, 2, 4 and 6 hold the four two-digit pairs; then two
+	// multiplications weigh the pairs by 10^6, 10^4, 100 and 1 and add them
+	// up in the word's upper half.
 	d = k ? d << (64 - 8 * k) : 0;
 	d = d * 10 + (d >> 8);
 	*value = ((d & 0x000000ff000000ffu) * (100 + (1000000ull << 32)) +
@@ -346,9 +360,11 @@ inline int eightdigits(const char *p, uint64_t *value)
 
 // Reads one unsigned 32-bit number into *v and the line it stands on into
 // *at, byte by byte where need be; returns false when the input ends first.
-bool bytewise(uint32_t *v, uint64_t *at)
+// It runs for the few tokens that numberinbuffer() leaves (about two per
+// block read), so it is kept apart from the hot code: inlined beside it,
+// racewin's loop ran 4 to 6% slower.
+[[gnu::cold]] bool numberbybytes(uint32_t *v, uint64_t *at)
 {
-	static const uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 	int c;
 	while ((c = nextbyte()) != EOF && space(c))
 		line += c == '\n';
@@ -361,14 +377,6 @@ bool bytewise(uint32_t *v, uint64_t *at)
 			badinput(*at, "not an unsigned decimal number");
 		x = x * 10 + unsigned(c - '0');
 		const char *p = inpos;
-		// Eight digits at a time where eight bytes are left (the word is read
-		// little-endian).
-		if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && inend - p >= 8) {
-			uint64_t digits;
-			int k = eightdigits(p, &digits);
-			x = x * tens[k] + digits;
-			p += k;
-		}
 		// The digits that follow within the buffer, without nextbyte()'s checks.
 		while (p < inend && x <= UINT32_MAX && unsigned(*p - '0') < 10)
 			x = x * 10 + unsigned(*p++ - '0');
@@ -386,8 +394,8 @@ bool bytewise(uint32_t *v, uint64_t *at)
 // position and the line, stored once, and without a call. Returns false
 // for everything else (a token near the buffer's end, the end of input,
 // every fault), with the position at the token's first byte, for
-// bytewise().
-inline bool quicknumber(uint32_t *v, uint64_t *at)
+// numberbybytes().
+inline bool numberinbuffer(uint32_t *v, uint64_t *at)
 {
 	const char *p = inpos, *end = inend;
 	uint64_t ln = line;
@@ -402,11 +410,11 @@ inline bool quicknumber(uint32_t *v, uint64_t *at)
 			continue;
 		}
 		// Past eight, a number in range has two digits more at most; a longer
-		// one (leading zeros, or too big) is left to bytewise().
+		// one (leading zeros, or too big) is left to numberbybytes().
 		if (k == 8)
 			while (k < 10 && unsigned(static_cast<unsigned char>(p[k]) - '0') < 10)
 				x = x * 10 + unsigned(static_cast<unsigned char>(p[k++]) - '0');
-		// No digit at all (k == 0) leaves p[0], which is no space, to bytewise().
+		// No digit at all (k == 0) leaves p[0], which is no space, to numberbybytes().
 		if (x <= UINT32_MAX && space(static_cast<unsigned char>(p[k]))) {
 			*at = ln;
 			line = ln + (p[k] == '\n');
@@ -425,7 +433,7 @@ inline bool quicknumber(uint32_t *v, uint64_t *at)
 // *at; returns false when the input ends first.
 inline bool number(uint32_t *v, uint64_t *at)
 {
-	return quicknumber(v, at) || bytewise(v, at);
+	return numberinbuffer(v, at) || numberbybytes(v, at);
 }
 // === shared number reader: end ===
 
@@ -443,7 +451,7 @@ const char digitpairs[] =
 
 // Any number, digit by digit, stored at o as putnum() does: the rare term
 // of 100 or more, kept out of putnum's way.
-char *putlong(char *o, uint32_t v)
+char *putlarge(char *o, uint32_t v)
 {
 	char digits[10], *p = digits + sizeof digits;
 	do
@@ -460,7 +468,7 @@ char *putlong(char *o, uint32_t v)
 inline char *putnum(char *o, uint32_t v)
 {
 	if (v >= 100)
-		return putlong(o, v);
+		return putlarge(o, v);
 	memcpy(o, digitpairs + 2 * v, 2);
 	return o + 1 + (v >= 10);
 }

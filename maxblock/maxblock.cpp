@@ -2,11 +2,15 @@
 // maxblock: for each square grid on standard input, write the area of the
 // largest rectangle whose cells are all filled (any character but '0').
 #define PROGRAM "maxblock"  // the one place the program names itself
+// It gives back, with lseek(2), what it read past its last case, so its
+// filter alone allows that call.
+#define GIVES_BACK_INPUT
 
 // === shared layer: begin ===
 // Reading, writing, the command line and the confinement: the same in all
 // three programs, and kept so by a test that compares the copies. Change
-// one copy, then copy it into the other two.
+// one copy, then write it into the other two with
+// tests/shared_layer_test.sh --write PROGRAM.
 #include <cerrno>
 #include <cinttypes>
 #include <cstddef>
@@ -55,8 +59,14 @@ namespace {
 
 const char version[] = PROGRAM " (" PACKAGE ") " VERSION "\n";
 
+// The tests' layer_buffer_size (tests/layer.hpp) is this size: change
+// both together, or the tests of the buffers' edges test nothing.
 char inbuf[1 << 16], outbuf[1 << 16];
 const char *inpos = inbuf, *inend = inbuf;
+// The end of what is stored in outbuf. Every call that may flush must see
+// it current: code that keeps its own copy (in a register, for speed)
+// stores it back before it writes, reserves, reads input (refill flushes
+// before it waits) or ends, or the flush writes the wrong bytes.
 char *outpos = outbuf;
 bool ateof;
 uint64_t line = 1;  // line of the next byte to be read
@@ -297,7 +307,9 @@ void confine()
 	                                  // kernel restarts it itself after a stop
 #endif
 	    ALLOW(__NR_close),            // standard output, checked at the end
+#ifdef GIVES_BACK_INPUT
 	    ALLOW(FILTER_SEEK),           // gives back what was read past the last case
+#endif
 	    ALLOW(__NR_exit_group),       // _exit
 	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_KILL_PROCESS},
 	};
@@ -331,6 +343,14 @@ const char help[] =
 // earlier rows and grids left there.
 int32_t mat[50][50];
 
+// Row r of the grid from the n characters at p: each cell the character's
+// code, taken as a signed 8-bit value, less that of '0'.
+inline void fillrow(int32_t r, const char *p, int32_t n)
+{
+	for (int32_t col = 0; col < n; col++)
+		mat[r][col] = static_cast<signed char>(p[col]) - '0';
+}
+
 // The next character, with CRLF read as a single newline so that a file
 // with either line ending gives the same answers.
 inline int nextchar()
@@ -348,7 +368,7 @@ inline int nextchar()
 
 // Reads the case count as "%d%c" does: white space, an optional sign, the
 // digits, and then one character of any kind, which is discarded.
-int32_t count()
+int32_t readcount()
 {
 	int c;
 	while ((c = nextchar()) != EOF && space(c))
@@ -406,7 +426,7 @@ int main(int argc, char **argv)
 	confine();
 
 	char row[sizeof mat[0] / sizeof mat[0][0]];
-	for (int32_t cases = count(); cases > 0; cases--) {
+	for (int32_t cases = readcount(); cases > 0; cases--) {
 		int32_t best = 0, n, r = 0;
 		if (nextchar() == EOF)
 			badinput(lastline(), "input ends before a grid");
@@ -421,8 +441,7 @@ int main(int argc, char **argv)
 				end++;
 			if (end < inend && *end == '\n') {
 				n = int32_t(end - p);
-				for (int32_t col = 0; col < n; col++)
-					mat[r][col] = static_cast<signed char>(p[col]) - '0';
+				fillrow(r, p, n);
 				inpos = end + 1;
 				line++;
 				r++;
@@ -440,8 +459,7 @@ int main(int argc, char **argv)
 				badinput(lastline(), "input ends inside a grid");
 			// The row is cut at a NUL, as a C string would be.
 			n = int32_t(strnlen(row, len));
-			for (int32_t col = 0; col < n; col++)
-				mat[r][col] = static_cast<signed char>(row[col]) - '0';
+			fillrow(r, row, n);
 			r++;
 		} while (r < n);
 
@@ -464,8 +482,14 @@ int main(int argc, char **argv)
 								else
 									whole = false;
 						} else {
+							// One exit test, with &, not two: GCC hangs the
+							// pragma on the loop's exit test, and on targets
+							// where it keeps && as two branches (s390x,
+							// ppc64el, riscv64, mips64el) it drops it, with a
+							// warning. x86-64 makes one test of && anyway, so
+							// its code is the same.
 #pragma GCC unroll 4
-							for (int32_t k = 0; k <= h && whole; k++)
+							for (int32_t k = 0; (k <= h) & whole; k++)
 								if (mat[t + k][l + w] != 0)
 									area++;
 								else

@@ -3,22 +3,23 @@
 # The programs share no code, so the layer they have in common is copied
 # into each between marker comments, and this check keeps the copies alike:
 # it fails on a missing or doubled marker and on any difference between the
-# copies but the ones listed below, and shows the difference as a diff.
-#   shared_layer_test.sh SOURCE_DIR
+# copies, and shows the difference as a diff. What one program needs more
+# is switched on by a definition beside its PROGRAM line, outside the
+# markers, so the copies are the same text to the byte.
+#   shared_layer_test.sh [SOURCE_DIR]
+#   shared_layer_test.sh --write PROGRAM [SOURCE_DIR]
+# --write copies PROGRAM's regions, markers excluded, into the other files
+# that hold them, then checks.
 set -eu
-source=$1
+from=
+if [ "${1:-}" = --write ]; then
+	[ $# -ge 2 ] || { echo "usage: $0 [--write PROGRAM] [SOURCE_DIR]" >&2; exit 2; }
+	from=$2
+	shift 2
+fi
+source=${1:-$(dirname "$0")/..}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-
-# What may differ, one line each: the program, the region, and a text; the
-# one line of that program's copy that holds the text is left out of the
-# comparison. maxblock alone gives back what it read past its last case,
-# with lseek(2), so its filter alone allows that call.
-allowed() {
-	cat <<'EOF'
-maxblock layer ALLOW(FILTER_SEEK)
-EOF
-}
 
 status=0
 complain() {
@@ -26,40 +27,68 @@ complain() {
 	status=1
 }
 
+# bounds FILE MARKER: the line numbers of the region's begin and end
+# markers, as "BEGIN END"; nothing, with a complaint, when a marker is
+# missing, doubled or out of order.
+bounds() {
+	b="// === $2: begin ===" e="// === $2: end ==="
+	nb=$(grep -cxF -- "$b" "$source/$1" || true)
+	ne=$(grep -cxF -- "$e" "$source/$1" || true)
+	if [ "$nb" != 1 ] || [ "$ne" != 1 ]; then
+		echo "$1 has the line '$b' ${nb:-0} times and '$e' ${ne:-0} times: each must stand there once" >&2
+		return 1
+	fi
+	begin=$(grep -nxF -- "$b" "$source/$1" | cut -d: -f1)
+	end=$(grep -nxF -- "$e" "$source/$1" | cut -d: -f1)
+	if [ "$begin" -ge "$end" ]; then
+		echo "$1: the $2 ends (line $end) before it begins (line $begin)" >&2
+		return 1
+	fi
+	echo "$begin $end"
+}
+
+# write MARKER PROGRAM...: the region of $from's file into each other
+# program's file, between its markers.
+write() {
+	marker=$1
+	shift
+	case " $* " in
+	*" $from "*) ;;
+	*) return 0 ;;
+	esac
+	range=$(bounds "$from/$from.cpp" "$marker") || exit 1
+	sed -n "$((${range% *} + 1)),$((${range#* } - 1))p" "$source/$from/$from.cpp" >"$tmp/region"
+	for p in "$@"; do
+		[ "$p" != "$from" ] || continue
+		file=$p/$p.cpp
+		range=$(bounds "$file" "$marker") || exit 1
+		{
+			head -n "${range% *}" "$source/$file"
+			cat "$tmp/region"
+			tail -n "+${range#* }" "$source/$file"
+		} >"$tmp/new"
+		if ! cmp -s "$tmp/new" "$source/$file"; then
+			cat "$tmp/new" >"$source/$file"
+			echo "$file: the $marker written from $from/$from.cpp"
+		fi
+	done
+}
+
 # compare REGION MARKER PROGRAM...: each program's copy of the region into
-# $tmp/REGION/PROGRAM.cpp, less its allowed lines, and the copies compared.
+# $tmp/REGION/PROGRAM.cpp, and the copies compared.
 compare() {
 	region=$1 marker=$2
 	shift 2
 	mkdir "$tmp/$region"
 	for p in "$@"; do
-		file=$source/$p/$p.cpp
-		b="// === $marker: begin ===" e="// === $marker: end ==="
-		nb=$(grep -cxF -- "$b" "$file" || true)
-		ne=$(grep -cxF -- "$e" "$file" || true)
-		if [ "$nb" != 1 ] || [ "$ne" != 1 ]; then
-			complain "$p/$p.cpp has the line '$b' ${nb:-0} times and '$e' ${ne:-0} times: each must stand there once"
+		file=$p/$p.cpp
+		if ! range=$(bounds "$file" "$marker" 2>&1); then
+			complain "$range"
 			continue
 		fi
-		begin=$(grep -nxF -- "$b" "$file" | cut -d: -f1)
-		end=$(grep -nxF -- "$e" "$file" | cut -d: -f1)
-		if [ "$begin" -ge "$end" ]; then
-			complain "$p/$p.cpp: the $marker ends (line $end) before it begins (line $begin)"
-			continue
-		fi
-		echo "$p/$p.cpp: the $marker is lines $((begin + 1)) to $((end - 1))"
-		sed -n "$((begin + 1)),$((end - 1))p" "$file" >"$tmp/$region/$p.full"
-		cp "$tmp/$region/$p.full" "$tmp/$region/$p.cpp"
-		allowed | while read -r program where text; do
-			[ "$program" = "$p" ] && [ "$where" = "$region" ] || continue
-			n=$(grep -cF -- "$text" "$tmp/$region/$p.full" || true)
-			if [ "$n" != 1 ]; then
-				echo "$p/$p.cpp: the $marker holds $n lines with '$text', where one may differ: correct the list in tests/shared_layer_test.sh"
-				exit 1
-			fi
-			grep -vF -- "$text" "$tmp/$region/$p.cpp" >"$tmp/$region/$p.less" || true
-			mv "$tmp/$region/$p.less" "$tmp/$region/$p.cpp"
-		done || status=1
+		begin=${range% *} end=${range#* }
+		echo "$file: the $marker is lines $((begin + 1)) to $((end - 1))"
+		sed -n "$((begin + 1)),$((end - 1))p" "$source/$file" >"$tmp/$region/$p.cpp"
 	done
 	# Each copy against the first one found, as a diff that shows what to
 	# copy.
@@ -75,11 +104,20 @@ compare() {
 2c\\
 +++ $p/$p.cpp, $marker" "$tmp/diff"
 			complain "The $marker of $first/$first.cpp and of $p/$p.cpp differ (above, - is $first's, + is $p's;" \
-				"line 1 is the first after the begin marker): bring the change to every copy."
+				"line 1 is the first after the begin marker): bring the change to every copy," \
+				"with $0 --write PROGRAM."
 		fi
 	done
 }
 
+if [ -n "$from" ]; then
+	case $from in
+	cfexpand | maxblock | racewin) ;;
+	*) echo "$0: --write takes cfexpand, maxblock or racewin, not '$from'" >&2; exit 2 ;;
+	esac
+	write "shared layer" cfexpand maxblock racewin
+	write "shared number reader" cfexpand racewin
+fi
 compare layer "shared layer" cfexpand maxblock racewin
 compare reader "shared number reader" cfexpand racewin
 if [ "$status" = 0 ]; then
