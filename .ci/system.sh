@@ -36,7 +36,7 @@ make_system() {
 	[[ -n $mirror ]] || { echo "$0: no Debian mirror in /etc/apt/sources*" >&2; exit 1; }
 	rm -rf --one-file-system "$root"
 	mkdir -p "$root"
-	echo "debootstrap --variant=minbase $* $suite $root $mirror"
+	echo "debootstrap --variant=minbase${*:+ $*} $suite $root $mirror"
 	debootstrap --variant=minbase "$@" "$suite" "$root" "$mirror" >"$root.debootstrap.log" 2>&1 ||
 		{ tail -n 20 "$root.debootstrap.log"; exit 1; }
 	# The system is made for test runs: dpkg need not sync every file.
