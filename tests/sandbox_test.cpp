@@ -169,6 +169,7 @@ TEST(Sandbox, StoppedAndContinuedWhileWaitingLosesNothing)
 {
 	if (!FILTER_BUILT)
 		GTEST_SKIP() << NO_FILTER_REASON;
+	SKIP_WITHOUT_SANDBOX();
 	SKIP_WITHOUT_PROC_SYSCALL();
 	auto stop_and_continue = [](pid_t pid) {
 		EXPECT_TRUE(eventually([&] { return in_poll(pid); }, 5s)) << "not waiting in poll";
@@ -204,6 +205,7 @@ TEST(Sandbox, LineBufferedStandardErrorKeepsTheDiagnostic)
 {
 	if (!FILTER_BUILT)
 		GTEST_SKIP() << NO_FILTER_REASON;
+	SKIP_WITHOUT_SANDBOX();
 	const std::string stdbuf = on_path("stdbuf");
 	if (stdbuf.empty())
 		GTEST_SKIP() << "stdbuf is not installed";
@@ -241,6 +243,7 @@ TEST(Sandbox, ALibraryThatWorksAtExitDoesNotChangeTheEnd)
 {
 	if (!FILTER_BUILT)
 		GTEST_SKIP() << NO_FILTER_REASON;
+	SKIP_WITHOUT_SANDBOX();
 	for (const Program &p : programs)
 		for (const std::string &input : {p.input + p.last, p.faults[0]}) {
 			SCOPED_TRACE(p.name + " " + testing::PrintToString(input));
