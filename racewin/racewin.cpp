@@ -361,9 +361,9 @@ inline int eightdigits(const char *p, uint64_t *value)
 
 // Reads one unsigned 32-bit number into *v and the line it stands on into
 // *at, byte by byte where need be; returns false when the input ends first.
-// It runs for the few tokens that numberinbuffer() leaves (about two per
-// block read), so it is kept apart from the hot code: inlined beside it,
-// racewin's loop ran 4 to 6% slower.
+// On a little-endian machine it runs for the few tokens that
+// numberinbuffer() leaves (about two per block read), so it is kept apart
+// from the hot code: inlined beside it, racewin's loop ran 4 to 6% slower.
 [[gnu::cold]] bool numberbybytes(uint32_t *v, uint64_t *at)
 {
 	int c;

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Starting a built program with its streams as a test asks, feeding it,
+// collecting what it writes, and reading from /proc what it is doing.
 #include "process.hpp"
 
 #include "layer.hpp"
