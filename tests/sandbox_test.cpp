@@ -57,11 +57,15 @@ void complete(Child &c, const Program &p)
 	EXPECT_EQ(reap(c, 5s), 0) << p.name;
 }
 
-// Why the programs run unconfined here although they are built with the
-// filter, or "" when they confine themselves: a kernel, or an emulator,
-// may refuse filters.
+// Why the programs run unconfined here, or "" when they confine
+// themselves: they may be built without the filter, and a kernel or an
+// emulator may refuse filters. Every test here starts by skipping where
+// they run unconfined: a confined run would be an unconfined one,
+// compared with itself.
 std::string why_unconfined()
 {
+	if (!FILTER_BUILT)
+		return NO_FILTER_REASON;
 	if (under_emulation())
 		return "under emulation no seccomp filter is installed: qemu-user refuses them";
 	if (status_field(getpid(), "Seccomp").empty())
@@ -75,12 +79,8 @@ std::string why_unconfined()
 	if (const std::string why = why_unconfined(); !why.empty())                           \
 	GTEST_SKIP() << why
 
-// Every test here starts by skipping where the programs have no filter
-// built in: a confined run would be an unconfined one, compared with itself.
 TEST(Sandbox, ConfinedWhileWaitingOnInput)
 {
-	if (!FILTER_BUILT)
-		GTEST_SKIP() << NO_FILTER_REASON;
 	SKIP_WITHOUT_SANDBOX();
 	for (const Program &p : programs) {
 		Child c = waiting(p, p.path);
@@ -97,8 +97,6 @@ TEST(Sandbox, ConfinedWhileWaitingOnInput)
 
 TEST(Sandbox, StacksOnAFilterItStartsUnder)
 {
-	if (!FILTER_BUILT)
-		GTEST_SKIP() << NO_FILTER_REASON;
 	SKIP_WITHOUT_SANDBOX();
 	for (const Program &p : programs) {
 		Child c = waiting(p, UNDER_FILTER_PATH, {p.path});
@@ -132,8 +130,6 @@ Outcome probe(const std::string &gdb, pid_t pid, const std::string &call)
 
 TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 {
-	if (!FILTER_BUILT)
-		GTEST_SKIP() << NO_FILTER_REASON;
 	SKIP_WITHOUT_SANDBOX();
 	const std::string gdb = on_path("gdb");
 	if (gdb.empty())
@@ -167,8 +163,6 @@ TEST(Sandbox, ACallOutsideTheSetKillsTheProgram)
 // full output pipe (its input then a file, so that it waits for nothing else).
 TEST(Sandbox, StoppedAndContinuedWhileWaitingLosesNothing)
 {
-	if (!FILTER_BUILT)
-		GTEST_SKIP() << NO_FILTER_REASON;
 	SKIP_WITHOUT_SANDBOX();
 	SKIP_WITHOUT_PROC_SYSCALL();
 	auto stop_and_continue = [](pid_t pid) {
@@ -203,8 +197,6 @@ const std::string preload_ok = "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_orde
 // they give without it.
 TEST(Sandbox, LineBufferedStandardErrorKeepsTheDiagnostic)
 {
-	if (!FILTER_BUILT)
-		GTEST_SKIP() << NO_FILTER_REASON;
 	SKIP_WITHOUT_SANDBOX();
 	const std::string stdbuf = on_path("stdbuf");
 	if (stdbuf.empty())
@@ -241,8 +233,6 @@ TEST(Sandbox, LineBufferedStandardErrorKeepsTheDiagnostic)
 // diagnostic and status 1.
 TEST(Sandbox, ALibraryThatWorksAtExitDoesNotChangeTheEnd)
 {
-	if (!FILTER_BUILT)
-		GTEST_SKIP() << NO_FILTER_REASON;
 	SKIP_WITHOUT_SANDBOX();
 	for (const Program &p : programs)
 		for (const std::string &input : {p.input + p.last, p.faults[0]}) {
@@ -266,8 +256,6 @@ TEST(Sandbox, ALibraryThatWorksAtExitDoesNotChangeTheEnd)
 // through restart_syscall.
 void killed_through_the_other_entry(const char *library, const std::string &call)
 {
-	if (!FILTER_BUILT)
-		GTEST_SKIP() << NO_FILTER_REASON;
 	SKIP_WITHOUT_SANDBOX();
 	const std::string gdb = on_path("gdb");
 	if (gdb.empty())
@@ -357,8 +345,6 @@ Trace read_trace(const std::string &path)
 // installed, whatever way its run ends.
 TEST(Sandbox, TracedCallsStayWithinTheSet)
 {
-	if (!FILTER_BUILT)
-		GTEST_SKIP() << NO_FILTER_REASON;
 	SKIP_WITHOUT_SANDBOX();
 	const std::string strace = on_path("strace");
 	if (strace.empty())
