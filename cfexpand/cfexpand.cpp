@@ -3,11 +3,10 @@
 // write the continued fraction of n/d as one line "[a0;a1,...,ak]".
 #define PROGRAM "cfexpand"  // the one place the program names itself
 
-// === shared layer: begin ===
-// Reading, writing, the command line and the confinement: the same in all
-// three programs, and kept so by a test that compares the copies. Change
-// one copy, then write it into the other two with
-// tests/shared_layer_test.sh --write PROGRAM.
+// === shared declarations: begin ===
+// The copied layer at the end of this file reads, writes, takes the
+// command line and confines the program; these are its state and the
+// calls the program makes of it.
 #include <cerrno>
 #include <cinttypes>
 #include <cstddef>
@@ -16,6 +15,182 @@
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
+
+#ifndef PACKAGE
+#define PACKAGE "casefilters"
+#endif
+#ifndef VERSION
+#define VERSION "unknown"
+#endif
+
+namespace {
+
+const char version[] = PROGRAM " (" PACKAGE ") " VERSION "\n";
+
+// The tests' layer_buffer_size (tests/layer.hpp) is this size: change
+// both together, or the tests of the buffers' edges test nothing.
+char inbuf[1 << 16], outbuf[1 << 16];
+const char *inpos = inbuf, *inend = inbuf;
+// The end of what is stored in outbuf. Every call that may flush must see
+// it current: code that keeps its own copy (in a register, for speed)
+// stores it back before it writes, reserves, reads input (refill flushes
+// before it waits) or ends, or the flush writes the wrong bytes.
+char *outpos = outbuf;
+bool ateof;
+uint64_t line = 1;  // line of the next byte to be read
+
+// What the command line asks for.
+enum request { read_input, show_help, show_version, refuse };
+
+request arguments(int argc, char **argv, const char **unexpected);
+[[noreturn]] void reply(const char *text);
+[[noreturn]] void usage(const char *arg);
+void confine();
+inline int nextbyte();
+inline bool space(int c);
+[[maybe_unused]] uint64_t lastline();
+inline void reserve(size_t len);
+void putstr(const char *s, size_t len);
+[[maybe_unused]] void putch(char c);
+void flush();
+[[noreturn]] void badinput(uint64_t at, const char *what);
+[[noreturn]] void finish();
+
+}  // namespace
+// === shared declarations: end ===
+
+// === number reader declarations: begin ===
+namespace {
+
+// Read one unsigned 32-bit number into *v and the line it stands on into
+// *at: number() from anywhere, false at the end of input;
+// numberinbuffer() only a token wholly inside the buffer, without a call,
+// false for everything else, which number() then reads.
+inline bool number(uint32_t *v, uint64_t *at);
+inline bool numberinbuffer(uint32_t *v, uint64_t *at);
+
+}  // namespace
+// === number reader declarations: end ===
+
+namespace {
+
+const char help[] =
+    "Usage: " PROGRAM " < FILE\n"
+    "Read pairs of unsigned decimal numbers N D (0 to 4294967295) from standard\n"
+    "input and write the continued fraction of each N/D on standard output, one\n"
+    "line \"[a0;a1,...,ak]\" per pair.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the input is used up, 1 for a fault in the input or a\n"
+    "failed read or write (one line on standard error), 2 for a usage error.\n"
+    "Manual page: man 1 " PROGRAM "\n";
+
+// The longest line, 114 bytes: '[', a0 of up to 10 digits, ';', at most 46
+// more terms whose product stays below 2^32 (so at most 55 digits), 45
+// commas, "]\n".
+const size_t longestline = 114;
+
+// Two digits an entry; below 10 one digit and a filler byte, which the
+// separator stored after every number overwrites.
+const char digitpairs[] =
+    "0_1_2_3_4_5_6_7_8_9_10111213141516171819202122232425262728293031323334353637383940"
+    "41424344454647484950515253545556575859606162636465666768697071727374757677787980"
+    "81828384858687888990919293949596979899";
+
+// Any number, digit by digit, stored at o as putnum() does: the rare term
+// of 100 or more, kept out of putnum's way.
+char *putlarge(char *o, uint32_t v)
+{
+	char digits[10], *p = digits + sizeof digits;
+	do
+		*--p = char('0' + v % 10);
+	while (v /= 10);
+	size_t len = size_t(digits + sizeof digits - p);
+	memcpy(o, p, len);
+	return o + len;
+}
+
+// Stores v at o, where reserve() has made room, and returns where it ends.
+// Below 100 (most terms) nothing branches on the digits: a mispredicted
+// branch would hold up the next division.
+inline char *putnum(char *o, uint32_t v)
+{
+	if (v >= 100)
+		return putlarge(o, v);
+	memcpy(o, digitpairs + 2 * v, 2);
+	return o + 1 + (v >= 10);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+	const char *unexpected = nullptr;
+	switch (arguments(argc, argv, &unexpected)) {
+	case show_help:
+		reply(help);
+	case show_version:
+		reply(version);
+	case refuse:
+		usage(unexpected);
+	case read_input:
+		break;
+	}
+	confine();
+
+	uint32_t n, d;
+	uint64_t at;
+	while (number(&n, &at)) {
+		if (!number(&d, &at))
+			badinput(lastline(), "numerator without a denominator");
+		if (d == 0)
+			badinput(at, "denominator is 0");
+		// Euclid's algorithm, one term per quotient. It stops when the
+		// remainder is 0, so a fraction not in lowest terms is expanded
+		// as its reduced value and a whole number gives the single term
+		// "[a0]"; in lowest terms the step after remainder 1 yields the
+		// old denominator as the closing quotient.
+		reserve(longestline + 1);  // and the filler after the last number
+		// Stored through a local pointer: a byte stored through outpos could,
+		// for all the compiler knows, change outpos, so it would reload it.
+		char *o = outpos;
+		uint32_t q = n / d;
+		n %= d;
+		*o++ = '[';
+		o = putnum(o, q);
+		if (n == 0) {
+			*o++ = ']';
+			*o++ = '\n';
+			outpos = o;
+			continue;
+		}
+		*o++ = ';';
+		for (;;) {
+			uint32_t r = d % n;
+			o = putnum(o, d / n);
+			if (r == 0)
+				break;
+			*o++ = ',';
+			d = n;
+			n = r;
+		}
+		*o++ = ']';
+		*o++ = '\n';
+		outpos = o;
+	}
+	finish();
+}
+
+// === shared layer: begin ===
+// ===========================================================================
+// The copied layer. Everything from here to the end of the file is the same
+// text in each program that has it, and the shared_layer test fails on any
+// difference: change it here, then write it into the other programs with
+// tests/shared_layer_test.sh --write PROGRAM. What one program alone needs
+// is switched on by a definition beside its PROGRAM line.
+// ===========================================================================
 
 #ifndef SANDBOX
 #define SANDBOX 1
@@ -45,28 +220,7 @@
 #include <sys/syscall.h>
 #endif
 
-#ifndef PACKAGE
-#define PACKAGE "casefilters"
-#endif
-#ifndef VERSION
-#define VERSION "unknown"
-#endif
-
 namespace {
-
-const char version[] = PROGRAM " (" PACKAGE ") " VERSION "\n";
-
-// The tests' layer_buffer_size (tests/layer.hpp) is this size: change
-// both together, or the tests of the buffers' edges test nothing.
-char inbuf[1 << 16], outbuf[1 << 16];
-const char *inpos = inbuf, *inend = inbuf;
-// The end of what is stored in outbuf. Every call that may flush must see
-// it current: code that keeps its own copy (in a register, for speed)
-// stores it back before it writes, reserves, reads input (refill flushes
-// before it waits) or ends, or the flush writes the wrong bytes.
-char *outpos = outbuf;
-bool ateof;
-uint64_t line = 1;  // line of the next byte to be read
 
 // A descriptor left non-blocking by whoever set up the pipe or terminal
 // says EAGAIN where a blocking one would wait: wait for it here instead.
@@ -78,14 +232,26 @@ void await(int fd, short events)
 }
 
 // Writes all len bytes, going on where a short write stopped; false, with
-// errno set, when the write fails.
+// errno set, when the write fails. A write may take no byte and report no
+// error (a device, or a pipe, between two that progress), so one that
+// takes nothing is tried again; but a descriptor that never takes a byte
+// would be tried for ever, so after zerowrites such writes in a row it
+// counts as full, ENOSPC, as a disk that takes nothing is.
 bool writeall(int fd, const char *p, size_t len)
 {
+	const int zerowrites = 8;
+	int nothingwritten = 0;
 	while (len > 0) {
 		ssize_t n = write(fd, p, len);
-		if (n >= 0) {
+		if (n > 0) {
 			p += n;
 			len -= size_t(n);
+			nothingwritten = 0;
+		} else if (n == 0) {
+			if (++nothingwritten == zerowrites) {
+				errno = ENOSPC;
+				return false;
+			}
 		} else if (errno == EAGAIN || errno == EWOULDBLOCK)
 			await(fd, POLLOUT);
 		else if (errno != EINTR)
@@ -216,12 +382,9 @@ void putstr(const char *s, size_t len)
 	outpos += len;
 }
 
-// What the command line asks for. Input comes from standard input alone,
-// so an operand or an unknown option is refused, not silently ignored.
-enum request { read_input, show_help, show_version, refuse };
-
-// On refuse, *unexpected is the first argument that cannot be taken:
-// after a known one, the next.
+// Input comes from standard input alone, so an operand or an unknown
+// option is refused, not silently ignored. On refuse, *unexpected is the
+// first argument that cannot be taken: after a known one, the next.
 request arguments(int argc, char **argv, const char **unexpected)
 {
 	if (argc < 2)
@@ -320,22 +483,9 @@ void confine()
 }  // namespace
 // === shared layer: end ===
 
+// === shared number reader: begin ===
 namespace {
 
-const char help[] =
-    "Usage: " PROGRAM " < FILE\n"
-    "Read pairs of unsigned decimal numbers N D (0 to 4294967295) from standard\n"
-    "input and write the continued fraction of each N/D on standard output, one\n"
-    "line \"[a0;a1,...,ak]\" per pair.\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 when the input is used up, 1 for a fault in the input or a\n"
-    "failed read or write (one line on standard error), 2 for a usage error.\n"
-    "Manual page: man 1 " PROGRAM "\n";
-
-// === shared number reader: begin ===
 // The number of digits (0 to 8) that the eight bytes at p start with, and
 // in *value what they make: all eight bytes worked on at once, as one word.
 inline int eightdigits(const char *p, uint64_t *value)
@@ -435,100 +585,6 @@ inline bool number(uint32_t *v, uint64_t *at)
 {
 	return numberinbuffer(v, at) || numberbybytes(v, at);
 }
-// === shared number reader: end ===
-
-// The longest line, 114 bytes: '[', a0 of up to 10 digits, ';', at most 46
-// more terms whose product stays below 2^32 (so at most 55 digits), 45
-// commas, "]\n".
-const size_t longestline = 114;
-
-// Two digits an entry; below 10 one digit and a filler byte, which the
-// separator stored after every number overwrites.
-const char digitpairs[] =
-    "0_1_2_3_4_5_6_7_8_9_10111213141516171819202122232425262728293031323334353637383940"
-    "41424344454647484950515253545556575859606162636465666768697071727374757677787980"
-    "81828384858687888990919293949596979899";
-
-// Any number, digit by digit, stored at o as putnum() does: the rare term
-// of 100 or more, kept out of putnum's way.
-char *putlarge(char *o, uint32_t v)
-{
-	char digits[10], *p = digits + sizeof digits;
-	do
-		*--p = char('0' + v % 10);
-	while (v /= 10);
-	size_t len = size_t(digits + sizeof digits - p);
-	memcpy(o, p, len);
-	return o + len;
-}
-
-// Stores v at o, where reserve() has made room, and returns where it ends.
-// Below 100 (most terms) nothing branches on the digits: a mispredicted
-// branch would hold up the next division.
-inline char *putnum(char *o, uint32_t v)
-{
-	if (v >= 100)
-		return putlarge(o, v);
-	memcpy(o, digitpairs + 2 * v, 2);
-	return o + 1 + (v >= 10);
-}
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-	const char *unexpected = nullptr;
-	switch (arguments(argc, argv, &unexpected)) {
-	case show_help:
-		reply(help);
-	case show_version:
-		reply(version);
-	case refuse:
-		usage(unexpected);
-	case read_input:
-		break;
-	}
-	confine();
-
-	uint32_t n, d;
-	uint64_t at;
-	while (number(&n, &at)) {
-		if (!number(&d, &at))
-			badinput(lastline(), "numerator without a denominator");
-		if (d == 0)
-			badinput(at, "denominator is 0");
-		// Euclid's algorithm, one term per quotient. It stops when the
-		// remainder is 0, so a fraction not in lowest terms is expanded
-		// as its reduced value and a whole number gives the single term
-		// "[a0]"; in lowest terms the step after remainder 1 yields the
-		// old denominator as the closing quotient.
-		reserve(longestline + 1);  // and the filler after the last number
-		// Stored through a local pointer: a byte stored through outpos could,
-		// for all the compiler knows, change outpos, so it would reload it.
-		char *o = outpos;
-		uint32_t q = n / d;
-		n %= d;
-		*o++ = '[';
-		o = putnum(o, q);
-		if (n == 0) {
-			*o++ = ']';
-			*o++ = '\n';
-			outpos = o;
-			continue;
-		}
-		*o++ = ';';
-		for (;;) {
-			uint32_t r = d % n;
-			o = putnum(o, d / n);
-			if (r == 0)
-				break;
-			*o++ = ',';
-			d = n;
-			n = r;
-		}
-		*o++ = ']';
-		*o++ = '\n';
-		outpos = o;
-	}
-	finish();
-}
+// === shared number reader: end ===

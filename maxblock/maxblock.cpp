@@ -6,11 +6,10 @@
 // filter alone allows that call.
 #define GIVES_BACK_INPUT
 
-// === shared layer: begin ===
-// Reading, writing, the command line and the confinement: the same in all
-// three programs, and kept so by a test that compares the copies. Change
-// one copy, then write it into the other two with
-// tests/shared_layer_test.sh --write PROGRAM.
+// === shared declarations: begin ===
+// The copied layer at the end of this file reads, writes, takes the
+// command line and confines the program; these are its state and the
+// calls the program makes of it.
 #include <cerrno>
 #include <cinttypes>
 #include <cstddef>
@@ -19,34 +18,6 @@
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
-
-#ifndef SANDBOX
-#define SANDBOX 1
-#endif
-#if SANDBOX && defined(__linux__)
-// The filter is built where its call set has been traced: x86-64, i386
-// and arm64, each with its own call numbers. (x32 and arm64's ILP32 share
-// an entry with the 64-bit programs but not their numbers.)
-#if defined(__x86_64__) && !defined(__ILP32__)
-#define FILTER_ARCH AUDIT_ARCH_X86_64
-#define FILTER_SEEK __NR_lseek
-#elif defined(__i386__)
-// i386's C library makes lseek(2) with _llseek, whose 64-bit result it
-// checks against the 32-bit off_t.
-#define FILTER_ARCH AUDIT_ARCH_I386
-#define FILTER_SEEK __NR__llseek
-#elif defined(__aarch64__) && !defined(__ILP32__)
-#define FILTER_ARCH AUDIT_ARCH_AARCH64
-#define FILTER_SEEK __NR_lseek
-#endif
-#endif
-#ifdef FILTER_ARCH
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
-#endif
 
 #ifndef PACKAGE
 #define PACKAGE "casefilters"
@@ -71,257 +42,25 @@ char *outpos = outbuf;
 bool ateof;
 uint64_t line = 1;  // line of the next byte to be read
 
-// A descriptor left non-blocking by whoever set up the pipe or terminal
-// says EAGAIN where a blocking one would wait: wait for it here instead.
-void await(int fd, short events)
-{
-	pollfd p = {fd, events, 0};
-	while (poll(&p, 1, -1) < 0 && errno == EINTR)
-		;
-}
-
-// Writes all len bytes, going on where a short write stopped; false, with
-// errno set, when the write fails.
-bool writeall(int fd, const char *p, size_t len)
-{
-	while (len > 0) {
-		ssize_t n = write(fd, p, len);
-		if (n >= 0) {
-			p += n;
-			len -= size_t(n);
-		} else if (errno == EAGAIN || errno == EWOULDBLOCK)
-			await(fd, POLLOUT);
-		else if (errno != EINTR)
-			return false;
-	}
-	return true;
-}
-
-// Every end of the program but the normal one: one message on standard
-// error, then _exit, since under the filter no library's exit handler
-// may run. If standard error fails too, the status still tells.
-[[noreturn]] void quit(int status, const char *message)
-{
-	writeall(STDERR_FILENO, message, strlen(message));
-	_exit(status);
-}
-
-// A read or write that failed. The text for errno comes from glibc's
-// table: its strerror() may load a translation and allocate memory, and
-// so make calls that the filter does not allow. A C library without
-// strerrordesc_np gets strerror().
-[[noreturn]] void ioerror(const char *what)
-{
-	int e = errno;
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 32)
-	const char *text = strerrordesc_np(e);
-#else
-	const char *text = strerror(e);
-#endif
-	char message[160];
-	if (text)
-		snprintf(message, sizeof message, PROGRAM ": %s error: %s\n", what, text);
-	else
-		snprintf(message, sizeof message, PROGRAM ": %s error: Unknown error %d\n", what, e);
-	quit(1, message);
-}
-
-void flush()
-{
-	if (!writeall(STDOUT_FILENO, outbuf, size_t(outpos - outbuf)))
-		ioerror("write");
-	outpos = outbuf;
-}
-
-// The normal end: everything written, and standard output closed, since
-// some file systems report a failed write only at close. A standard
-// output that was never open is no error when nothing was written to it.
-[[noreturn]] void finish()
-{
-	flush();
-	if (close(STDOUT_FILENO) != 0 && errno != EBADF)
-		ioerror("write");
-	_exit(0);
-}
-
-// A fault in the input: the answers before it, then where and what.
-[[noreturn]] void badinput(uint64_t at, const char *what)
-{
-	flush();
-	char message[160];
-	snprintf(message, sizeof message, PROGRAM ": line %" PRIu64 ": %s\n", at, what);
-	quit(1, message);
-}
-
-// The line on which the input ended: a final newline ends the last line
-// rather than starting a new one. (Not every program needs every helper.)
-[[maybe_unused]] uint64_t lastline()
-{
-	return line - (inend > inbuf && inend[-1] == '\n');
-}
-
-// Everything answered so far goes out before read(2) can block, so a
-// caller feeding a pipe gets each answer without closing it; a full
-// buffer of input still costs one write, not one per answer.
-int refill()
-{
-	flush();
-	ssize_t n;
-	while ((n = read(STDIN_FILENO, inbuf, sizeof inbuf)) < 0)
-		if (errno == EAGAIN || errno == EWOULDBLOCK)
-			await(STDIN_FILENO, POLLIN);
-		else if (errno != EINTR)
-			ioerror("read");
-	if (n == 0) {
-		ateof = true;  // keep the last block: lastline() looks at it
-		return EOF;
-	}
-	inpos = inbuf;
-	inend = inbuf + n;
-	return static_cast<unsigned char>(*inpos++);
-}
-
-// The raw bytes of standard input, EOF once it has ended: after the first
-// end of file (a Ctrl-D on a terminal) nothing more is read.
-inline int nextbyte()
-{
-	if (inpos < inend)
-		return static_cast<unsigned char>(*inpos++);
-	return ateof ? EOF : refill();
-}
-
-// White space as isspace() has it in the C locale, without a call per byte.
-inline bool space(int c)
-{
-	return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-[[maybe_unused]] void putch(char c)
-{
-	if (outpos == outbuf + sizeof outbuf)
-		flush();
-	*outpos++ = c;
-}
-
-// Room for len more bytes in the buffer, len at most its size, so that
-// they can be stored without a check each.
-inline void reserve(size_t len)
-{
-	if (size_t(outbuf + sizeof outbuf - outpos) < len)
-		flush();
-}
-
-// Writes len bytes, len at most the size of the buffer.
-void putstr(const char *s, size_t len)
-{
-	reserve(len);
-	memcpy(outpos, s, len);
-	outpos += len;
-}
-
-// What the command line asks for. Input comes from standard input alone,
-// so an operand or an unknown option is refused, not silently ignored.
+// What the command line asks for.
 enum request { read_input, show_help, show_version, refuse };
 
-// On refuse, *unexpected is the first argument that cannot be taken:
-// after a known one, the next.
-request arguments(int argc, char **argv, const char **unexpected)
-{
-	if (argc < 2)
-		return read_input;
-	bool endofoptions = strcmp(argv[1], "--") == 0;
-	bool helpasked = strcmp(argv[1], "--help") == 0;
-	bool versionasked = strcmp(argv[1], "--version") == 0;
-	if (argc == 2 && endofoptions)
-		return read_input;
-	if (argc == 2 && helpasked)
-		return show_help;
-	if (argc == 2 && versionasked)
-		return show_version;
-	*unexpected = endofoptions || helpasked || versionasked ? argv[2] : argv[1];
-	return refuse;
-}
-
-// The help or the version on standard output, and the normal end.
-[[noreturn]] void reply(const char *text)
-{
-	putstr(text, strlen(text));
-	finish();
-}
-
-// A refused argument, named as C would write it, so that no control or
-// other non-printable byte reaches the terminal; then how to run the
-// program. A long argument is cut, so that the message fits its buffer.
-[[noreturn]] void usage(const char *arg)
-{
-	const size_t shown = 256;
-	char quoted[4 * shown + 1], *q = quoted;
-	size_t i = 0;
-	for (; i < shown && arg[i] != '\0'; i++) {
-		unsigned char c = static_cast<unsigned char>(arg[i]);
-		const char *escape = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r"
-		                   : c == '\\' ? "\\\\" : c == '\'' ? "\\'" : nullptr;
-		if (escape) {
-			*q++ = escape[0];
-			*q++ = escape[1];
-		} else if (c >= ' ' && c < 0x7f) {
-			*q++ = char(c);
-		} else {
-			*q++ = '\\';
-			*q++ = char('0' + (c >> 6));
-			*q++ = char('0' + ((c >> 3) & 7));
-			*q++ = char('0' + (c & 7));
-		}
-	}
-	*q = '\0';
-	char message[sizeof quoted + 200];
-	snprintf(message, sizeof message,
-	         PROGRAM ": unexpected argument '%s'%s\n"
-	         "Usage: " PROGRAM " < FILE (input is read from standard input); "
-	         "try '" PROGRAM " --help'.\n",
-	         quoted, arg[i] != '\0' ? " (cut at 256 bytes)" : "");
-	quit(2, message);
-}
-
-// From here on the program only reads, writes, waits and ends: whatever a
-// fault in the parsing might do, it cannot open, map or start anything.
-// The architecture is checked first, so that a call through another ABI,
-// whose numbers mean other calls, is killed too. Where the kernel refuses
-// the filter the program runs unconfined.
-void confine()
-{
-#ifdef FILTER_ARCH
-#define ALLOW(nr) {BPF_JMP | BPF_JEQ | BPF_K, 0, 1, nr}, {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ALLOW}
-	sock_filter filter[] = {
-	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, offsetof(seccomp_data, arch)},
-	    {BPF_JMP | BPF_JEQ | BPF_K, 1, 0, FILTER_ARCH},
-	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_KILL_PROCESS},
-	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, offsetof(seccomp_data, nr)},
-	    ALLOW(__NR_read),             // the input
-	    ALLOW(__NR_write),            // the answers, and the one diagnostic
-#ifdef __NR_poll
-	    ALLOW(__NR_poll),             // waiting on a non-blocking descriptor
-	    ALLOW(__NR_restart_syscall),  // a poll resumed after a stop (Ctrl-Z, a debugger)
-#else
-	    ALLOW(__NR_ppoll),            // poll(3) where there is no poll call (arm64); the
-	                                  // kernel restarts it itself after a stop
-#endif
-	    ALLOW(__NR_close),            // standard output, checked at the end
-#ifdef GIVES_BACK_INPUT
-	    ALLOW(FILTER_SEEK),           // gives back what was read past the last case
-#endif
-	    ALLOW(__NR_exit_group),       // _exit
-	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_KILL_PROCESS},
-	};
-#undef ALLOW
-	sock_fprog program = {sizeof filter / sizeof filter[0], filter};
-	if (prctl(PR_SET_NO_NEW_PRIVS, 1UL, 0UL, 0UL, 0UL) == 0)
-		prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
-#endif
-}
+request arguments(int argc, char **argv, const char **unexpected);
+[[noreturn]] void reply(const char *text);
+[[noreturn]] void usage(const char *arg);
+void confine();
+inline int nextbyte();
+inline bool space(int c);
+[[maybe_unused]] uint64_t lastline();
+inline void reserve(size_t len);
+void putstr(const char *s, size_t len);
+[[maybe_unused]] void putch(char c);
+void flush();
+[[noreturn]] void badinput(uint64_t at, const char *what);
+[[noreturn]] void finish();
 
 }  // namespace
-// === shared layer: end ===
+// === shared declarations: end ===
 
 namespace {
 
@@ -508,3 +247,303 @@ int main(int argc, char **argv)
 	giveback();
 	finish();
 }
+
+// === shared layer: begin ===
+// ===========================================================================
+// The copied layer. Everything from here to the end of the file is the same
+// text in each program that has it, and the shared_layer test fails on any
+// difference: change it here, then write it into the other programs with
+// tests/shared_layer_test.sh --write PROGRAM. What one program alone needs
+// is switched on by a definition beside its PROGRAM line.
+// ===========================================================================
+
+#ifndef SANDBOX
+#define SANDBOX 1
+#endif
+#if SANDBOX && defined(__linux__)
+// The filter is built where its call set has been traced: x86-64, i386
+// and arm64, each with its own call numbers. (x32 and arm64's ILP32 share
+// an entry with the 64-bit programs but not their numbers.)
+#if defined(__x86_64__) && !defined(__ILP32__)
+#define FILTER_ARCH AUDIT_ARCH_X86_64
+#define FILTER_SEEK __NR_lseek
+#elif defined(__i386__)
+// i386's C library makes lseek(2) with _llseek, whose 64-bit result it
+// checks against the 32-bit off_t.
+#define FILTER_ARCH AUDIT_ARCH_I386
+#define FILTER_SEEK __NR__llseek
+#elif defined(__aarch64__) && !defined(__ILP32__)
+#define FILTER_ARCH AUDIT_ARCH_AARCH64
+#define FILTER_SEEK __NR_lseek
+#endif
+#endif
+#ifdef FILTER_ARCH
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
+
+namespace {
+
+// A descriptor left non-blocking by whoever set up the pipe or terminal
+// says EAGAIN where a blocking one would wait: wait for it here instead.
+void await(int fd, short events)
+{
+	pollfd p = {fd, events, 0};
+	while (poll(&p, 1, -1) < 0 && errno == EINTR)
+		;
+}
+
+// Writes all len bytes, going on where a short write stopped; false, with
+// errno set, when the write fails. A write may take no byte and report no
+// error (a device, or a pipe, between two that progress), so one that
+// takes nothing is tried again; but a descriptor that never takes a byte
+// would be tried for ever, so after zerowrites such writes in a row it
+// counts as full, ENOSPC, as a disk that takes nothing is.
+bool writeall(int fd, const char *p, size_t len)
+{
+	const int zerowrites = 8;
+	int nothingwritten = 0;
+	while (len > 0) {
+		ssize_t n = write(fd, p, len);
+		if (n > 0) {
+			p += n;
+			len -= size_t(n);
+			nothingwritten = 0;
+		} else if (n == 0) {
+			if (++nothingwritten == zerowrites) {
+				errno = ENOSPC;
+				return false;
+			}
+		} else if (errno == EAGAIN || errno == EWOULDBLOCK)
+			await(fd, POLLOUT);
+		else if (errno != EINTR)
+			return false;
+	}
+	return true;
+}
+
+// Every end of the program but the normal one: one message on standard
+// error, then _exit, since under the filter no library's exit handler
+// may run. If standard error fails too, the status still tells.
+[[noreturn]] void quit(int status, const char *message)
+{
+	writeall(STDERR_FILENO, message, strlen(message));
+	_exit(status);
+}
+
+// A read or write that failed. The text for errno comes from glibc's
+// table: its strerror() may load a translation and allocate memory, and
+// so make calls that the filter does not allow. A C library without
+// strerrordesc_np gets strerror().
+[[noreturn]] void ioerror(const char *what)
+{
+	int e = errno;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 32)
+	const char *text = strerrordesc_np(e);
+#else
+	const char *text = strerror(e);
+#endif
+	char message[160];
+	if (text)
+		snprintf(message, sizeof message, PROGRAM ": %s error: %s\n", what, text);
+	else
+		snprintf(message, sizeof message, PROGRAM ": %s error: Unknown error %d\n", what, e);
+	quit(1, message);
+}
+
+void flush()
+{
+	if (!writeall(STDOUT_FILENO, outbuf, size_t(outpos - outbuf)))
+		ioerror("write");
+	outpos = outbuf;
+}
+
+// The normal end: everything written, and standard output closed, since
+// some file systems report a failed write only at close. A standard
+// output that was never open is no error when nothing was written to it.
+[[noreturn]] void finish()
+{
+	flush();
+	if (close(STDOUT_FILENO) != 0 && errno != EBADF)
+		ioerror("write");
+	_exit(0);
+}
+
+// A fault in the input: the answers before it, then where and what.
+[[noreturn]] void badinput(uint64_t at, const char *what)
+{
+	flush();
+	char message[160];
+	snprintf(message, sizeof message, PROGRAM ": line %" PRIu64 ": %s\n", at, what);
+	quit(1, message);
+}
+
+// The line on which the input ended: a final newline ends the last line
+// rather than starting a new one. (Not every program needs every helper.)
+[[maybe_unused]] uint64_t lastline()
+{
+	return line - (inend > inbuf && inend[-1] == '\n');
+}
+
+// Everything answered so far goes out before read(2) can block, so a
+// caller feeding a pipe gets each answer without closing it; a full
+// buffer of input still costs one write, not one per answer.
+int refill()
+{
+	flush();
+	ssize_t n;
+	while ((n = read(STDIN_FILENO, inbuf, sizeof inbuf)) < 0)
+		if (errno == EAGAIN || errno == EWOULDBLOCK)
+			await(STDIN_FILENO, POLLIN);
+		else if (errno != EINTR)
+			ioerror("read");
+	if (n == 0) {
+		ateof = true;  // keep the last block: lastline() looks at it
+		return EOF;
+	}
+	inpos = inbuf;
+	inend = inbuf + n;
+	return static_cast<unsigned char>(*inpos++);
+}
+
+// The raw bytes of standard input, EOF once it has ended: after the first
+// end of file (a Ctrl-D on a terminal) nothing more is read.
+inline int nextbyte()
+{
+	if (inpos < inend)
+		return static_cast<unsigned char>(*inpos++);
+	return ateof ? EOF : refill();
+}
+
+// White space as isspace() has it in the C locale, without a call per byte.
+inline bool space(int c)
+{
+	return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+[[maybe_unused]] void putch(char c)
+{
+	if (outpos == outbuf + sizeof outbuf)
+		flush();
+	*outpos++ = c;
+}
+
+// Room for len more bytes in the buffer, len at most its size, so that
+// they can be stored without a check each.
+inline void reserve(size_t len)
+{
+	if (size_t(outbuf + sizeof outbuf - outpos) < len)
+		flush();
+}
+
+// Writes len bytes, len at most the size of the buffer.
+void putstr(const char *s, size_t len)
+{
+	reserve(len);
+	memcpy(outpos, s, len);
+	outpos += len;
+}
+
+// Input comes from standard input alone, so an operand or an unknown
+// option is refused, not silently ignored. On refuse, *unexpected is the
+// first argument that cannot be taken: after a known one, the next.
+request arguments(int argc, char **argv, const char **unexpected)
+{
+	if (argc < 2)
+		return read_input;
+	bool endofoptions = strcmp(argv[1], "--") == 0;
+	bool helpasked = strcmp(argv[1], "--help") == 0;
+	bool versionasked = strcmp(argv[1], "--version") == 0;
+	if (argc == 2 && endofoptions)
+		return read_input;
+	if (argc == 2 && helpasked)
+		return show_help;
+	if (argc == 2 && versionasked)
+		return show_version;
+	*unexpected = endofoptions || helpasked || versionasked ? argv[2] : argv[1];
+	return refuse;
+}
+
+// The help or the version on standard output, and the normal end.
+[[noreturn]] void reply(const char *text)
+{
+	putstr(text, strlen(text));
+	finish();
+}
+
+// A refused argument, named as C would write it, so that no control or
+// other non-printable byte reaches the terminal; then how to run the
+// program. A long argument is cut, so that the message fits its buffer.
+[[noreturn]] void usage(const char *arg)
+{
+	const size_t shown = 256;
+	char quoted[4 * shown + 1], *q = quoted;
+	size_t i = 0;
+	for (; i < shown && arg[i] != '\0'; i++) {
+		unsigned char c = static_cast<unsigned char>(arg[i]);
+		const char *escape = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r"
+		                   : c == '\\' ? "\\\\" : c == '\'' ? "\\'" : nullptr;
+		if (escape) {
+			*q++ = escape[0];
+			*q++ = escape[1];
+		} else if (c >= ' ' && c < 0x7f) {
+			*q++ = char(c);
+		} else {
+			*q++ = '\\';
+			*q++ = char('0' + (c >> 6));
+			*q++ = char('0' + ((c >> 3) & 7));
+			*q++ = char('0' + (c & 7));
+		}
+	}
+	*q = '\0';
+	char message[sizeof quoted + 200];
+	snprintf(message, sizeof message,
+	         PROGRAM ": unexpected argument '%s'%s\n"
+	         "Usage: " PROGRAM " < FILE (input is read from standard input); "
+	         "try '" PROGRAM " --help'.\n",
+	         quoted, arg[i] != '\0' ? " (cut at 256 bytes)" : "");
+	quit(2, message);
+}
+
+// From here on the program only reads, writes, waits and ends: whatever a
+// fault in the parsing might do, it cannot open, map or start anything.
+// The architecture is checked first, so that a call through another ABI,
+// whose numbers mean other calls, is killed too. Where the kernel refuses
+// the filter the program runs unconfined.
+void confine()
+{
+#ifdef FILTER_ARCH
+#define ALLOW(nr) {BPF_JMP | BPF_JEQ | BPF_K, 0, 1, nr}, {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ALLOW}
+	sock_filter filter[] = {
+	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, offsetof(seccomp_data, arch)},
+	    {BPF_JMP | BPF_JEQ | BPF_K, 1, 0, FILTER_ARCH},
+	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_KILL_PROCESS},
+	    {BPF_LD | BPF_W | BPF_ABS, 0, 0, offsetof(seccomp_data, nr)},
+	    ALLOW(__NR_read),             // the input
+	    ALLOW(__NR_write),            // the answers, and the one diagnostic
+#ifdef __NR_poll
+	    ALLOW(__NR_poll),             // waiting on a non-blocking descriptor
+	    ALLOW(__NR_restart_syscall),  // a poll resumed after a stop (Ctrl-Z, a debugger)
+#else
+	    ALLOW(__NR_ppoll),            // poll(3) where there is no poll call (arm64); the
+	                                  // kernel restarts it itself after a stop
+#endif
+	    ALLOW(__NR_close),            // standard output, checked at the end
+#ifdef GIVES_BACK_INPUT
+	    ALLOW(FILTER_SEEK),           // gives back what was read past the last case
+#endif
+	    ALLOW(__NR_exit_group),       // _exit
+	    {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_KILL_PROCESS},
+	};
+#undef ALLOW
+	sock_fprog program = {sizeof filter / sizeof filter[0], filter};
+	if (prctl(PR_SET_NO_NEW_PRIVS, 1UL, 0UL, 0UL, 0UL) == 0)
+		prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
+#endif
+}
+
+}  // namespace
+// === shared layer: end ===

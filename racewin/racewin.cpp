@@ -4,11 +4,10 @@
 // turn, Vemo first, and whoever brings the product to n or beyond wins.
 #define PROGRAM "racewin"  // the one place the program names itself
 
-// === shared layer: begin ===
-// Reading, writing, the command line and the confinement: the same in all
-// three programs, and kept so by a test that compares the copies. Change
-// one copy, then write it into the other two with
-// tests/shared_layer_test.sh --write PROGRAM.
+// === shared declarations: begin ===
+// The copied layer at the end of this file reads, writes, takes the
+// command line and confines the program; these are its state and the
+// calls the program makes of it.
 #include <cerrno>
 #include <cinttypes>
 #include <cstddef>
@@ -17,6 +16,139 @@
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
+
+#ifndef PACKAGE
+#define PACKAGE "casefilters"
+#endif
+#ifndef VERSION
+#define VERSION "unknown"
+#endif
+
+namespace {
+
+const char version[] = PROGRAM " (" PACKAGE ") " VERSION "\n";
+
+// The tests' layer_buffer_size (tests/layer.hpp) is this size: change
+// both together, or the tests of the buffers' edges test nothing.
+char inbuf[1 << 16], outbuf[1 << 16];
+const char *inpos = inbuf, *inend = inbuf;
+// The end of what is stored in outbuf. Every call that may flush must see
+// it current: code that keeps its own copy (in a register, for speed)
+// stores it back before it writes, reserves, reads input (refill flushes
+// before it waits) or ends, or the flush writes the wrong bytes.
+char *outpos = outbuf;
+bool ateof;
+uint64_t line = 1;  // line of the next byte to be read
+
+// What the command line asks for.
+enum request { read_input, show_help, show_version, refuse };
+
+request arguments(int argc, char **argv, const char **unexpected);
+[[noreturn]] void reply(const char *text);
+[[noreturn]] void usage(const char *arg);
+void confine();
+inline int nextbyte();
+inline bool space(int c);
+[[maybe_unused]] uint64_t lastline();
+inline void reserve(size_t len);
+void putstr(const char *s, size_t len);
+[[maybe_unused]] void putch(char c);
+void flush();
+[[noreturn]] void badinput(uint64_t at, const char *what);
+[[noreturn]] void finish();
+
+}  // namespace
+// === shared declarations: end ===
+
+// === number reader declarations: begin ===
+namespace {
+
+// Read one unsigned 32-bit number into *v and the line it stands on into
+// *at: number() from anywhere, false at the end of input;
+// numberinbuffer() only a token wholly inside the buffer, without a call,
+// false for everything else, which number() then reads.
+inline bool number(uint32_t *v, uint64_t *at);
+inline bool numberinbuffer(uint32_t *v, uint64_t *at);
+
+}  // namespace
+// === number reader declarations: end ===
+
+namespace {
+
+const char help[] =
+    "Usage: " PROGRAM " < FILE\n"
+    "Read target numbers (unsigned decimal, 0 to 4294967295) from standard input\n"
+    "and write for each the winner of the race to it, \"Vemo wins.\" or\n"
+    "\"Kruda wins.\", one line per target, on standard output.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the input is used up, 1 for a fault in the input or a\n"
+    "failed read or write (one line on standard error), 2 for a usage error.\n"
+    "Manual page: man 1 " PROGRAM "\n";
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+	const char *unexpected = nullptr;
+	switch (arguments(argc, argv, &unexpected)) {
+	case show_help:
+		reply(help);
+	case show_version:
+		reply(version);
+	case refuse:
+		usage(unexpected);
+	case read_input:
+		break;
+	}
+	confine();
+
+	// Each answer in 12 bytes, the length of the longer, so that one copy of
+	// a fixed size stores either; the byte after Vemo's shorter line is
+	// overwritten by whatever follows it.
+	static const char vemo[13] = "Vemo wins.\n", kruda[13] = "Kruda wins.\n";
+	const size_t answersize = sizeof kruda - 1;
+	uint32_t n;
+	uint64_t at;
+	// The output position is kept in a register, and stored for the calls.
+	char *out = outpos;
+	for (;;) {
+		// Room for an answer and a token wholly in the buffer: no call.
+		if (size_t(outbuf + sizeof outbuf - out) < answersize || !numberinbuffer(&n, &at)) {
+			outpos = out;
+			reserve(answersize);
+			if (!number(&n, &at))
+				break;
+			out = outpos;
+		}
+		// Before every move p < n < 2^32, so p stays below 9 * 2^32.
+		int64_t p = 1;
+		bool vemomoved = false;
+		while (p < int64_t(n)) {
+			if (vemomoved) {
+				p *= 2;  // Kruda's move
+				vemomoved = false;
+			} else {
+				p *= 9;  // Vemo's move
+				vemomoved = true;
+			}
+		}
+		memcpy(out, vemomoved ? vemo : kruda, answersize);
+		out += answersize - vemomoved;
+	}
+	finish();
+}
+
+// === shared layer: begin ===
+// ===========================================================================
+// The copied layer. Everything from here to the end of the file is the same
+// text in each program that has it, and the shared_layer test fails on any
+// difference: change it here, then write it into the other programs with
+// tests/shared_layer_test.sh --write PROGRAM. What one program alone needs
+// is switched on by a definition beside its PROGRAM line.
+// ===========================================================================
 
 #ifndef SANDBOX
 #define SANDBOX 1
@@ -46,28 +178,7 @@
 #include <sys/syscall.h>
 #endif
 
-#ifndef PACKAGE
-#define PACKAGE "casefilters"
-#endif
-#ifndef VERSION
-#define VERSION "unknown"
-#endif
-
 namespace {
-
-const char version[] = PROGRAM " (" PACKAGE ") " VERSION "\n";
-
-// The tests' layer_buffer_size (tests/layer.hpp) is this size: change
-// both together, or the tests of the buffers' edges test nothing.
-char inbuf[1 << 16], outbuf[1 << 16];
-const char *inpos = inbuf, *inend = inbuf;
-// The end of what is stored in outbuf. Every call that may flush must see
-// it current: code that keeps its own copy (in a register, for speed)
-// stores it back before it writes, reserves, reads input (refill flushes
-// before it waits) or ends, or the flush writes the wrong bytes.
-char *outpos = outbuf;
-bool ateof;
-uint64_t line = 1;  // line of the next byte to be read
 
 // A descriptor left non-blocking by whoever set up the pipe or terminal
 // says EAGAIN where a blocking one would wait: wait for it here instead.
@@ -79,14 +190,26 @@ void await(int fd, short events)
 }
 
 // Writes all len bytes, going on where a short write stopped; false, with
-// errno set, when the write fails.
+// errno set, when the write fails. A write may take no byte and report no
+// error (a device, or a pipe, between two that progress), so one that
+// takes nothing is tried again; but a descriptor that never takes a byte
+// would be tried for ever, so after zerowrites such writes in a row it
+// counts as full, ENOSPC, as a disk that takes nothing is.
 bool writeall(int fd, const char *p, size_t len)
 {
+	const int zerowrites = 8;
+	int nothingwritten = 0;
 	while (len > 0) {
 		ssize_t n = write(fd, p, len);
-		if (n >= 0) {
+		if (n > 0) {
 			p += n;
 			len -= size_t(n);
+			nothingwritten = 0;
+		} else if (n == 0) {
+			if (++nothingwritten == zerowrites) {
+				errno = ENOSPC;
+				return false;
+			}
 		} else if (errno == EAGAIN || errno == EWOULDBLOCK)
 			await(fd, POLLOUT);
 		else if (errno != EINTR)
@@ -217,12 +340,9 @@ void putstr(const char *s, size_t len)
 	outpos += len;
 }
 
-// What the command line asks for. Input comes from standard input alone,
-// so an operand or an unknown option is refused, not silently ignored.
-enum request { read_input, show_help, show_version, refuse };
-
-// On refuse, *unexpected is the first argument that cannot be taken:
-// after a known one, the next.
+// Input comes from standard input alone, so an operand or an unknown
+// option is refused, not silently ignored. On refuse, *unexpected is the
+// first argument that cannot be taken: after a known one, the next.
 request arguments(int argc, char **argv, const char **unexpected)
 {
 	if (argc < 2)
@@ -321,22 +441,9 @@ void confine()
 }  // namespace
 // === shared layer: end ===
 
+// === shared number reader: begin ===
 namespace {
 
-const char help[] =
-    "Usage: " PROGRAM " < FILE\n"
-    "Read target numbers (unsigned decimal, 0 to 4294967295) from standard input\n"
-    "and write for each the winner of the race to it, \"Vemo wins.\" or\n"
-    "\"Kruda wins.\", one line per target, on standard output.\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 when the input is used up, 1 for a fault in the input or a\n"
-    "failed read or write (one line on standard error), 2 for a usage error.\n"
-    "Manual page: man 1 " PROGRAM "\n";
-
-// === shared number reader: begin ===
 // The number of digits (0 to 8) that the eight bytes at p start with, and
 // in *value what they make: all eight bytes worked on at once, as one word.
 inline int eightdigits(const char *p, uint64_t *value)
@@ -436,57 +543,6 @@ inline bool number(uint32_t *v, uint64_t *at)
 {
 	return numberinbuffer(v, at) || numberbybytes(v, at);
 }
-// === shared number reader: end ===
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-	const char *unexpected = nullptr;
-	switch (arguments(argc, argv, &unexpected)) {
-	case show_help:
-		reply(help);
-	case show_version:
-		reply(version);
-	case refuse:
-		usage(unexpected);
-	case read_input:
-		break;
-	}
-	confine();
-
-	// Each answer in 12 bytes, the length of the longer, so that one copy of
-	// a fixed size stores either; the byte after Vemo's shorter line is
-	// overwritten by whatever follows it.
-	static const char vemo[13] = "Vemo wins.\n", kruda[13] = "Kruda wins.\n";
-	const size_t answersize = sizeof kruda - 1;
-	uint32_t n;
-	uint64_t at;
-	// The output position is kept in a register, and stored for the calls.
-	char *out = outpos;
-	for (;;) {
-		// Room for an answer and a token wholly in the buffer: no call.
-		if (size_t(outbuf + sizeof outbuf - out) < answersize || !numberinbuffer(&n, &at)) {
-			outpos = out;
-			reserve(answersize);
-			if (!number(&n, &at))
-				break;
-			out = outpos;
-		}
-		// Before every move p < n < 2^32, so p stays below 9 * 2^32.
-		int64_t p = 1;
-		bool vemomoved = false;
-		while (p < int64_t(n)) {
-			if (vemomoved) {
-				p *= 2;  // Kruda's move
-				vemomoved = false;
-			} else {
-				p *= 9;  // Vemo's move
-				vemomoved = true;
-			}
-		}
-		memcpy(out, vemomoved ? vemo : kruda, answersize);
-		out += answersize - vemomoved;
-	}
-	finish();
-}
+// === shared number reader: end ===
