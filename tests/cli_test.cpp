@@ -553,6 +553,53 @@ TEST(Descriptors, ShortAndEmptyWritesLoseNothing)
 	}
 }
 
+// A descriptor whose every write takes no byte and reports no error is
+// full: the program ends with a write error and status 1 after a few tries,
+// not spinning for ever, and says so wherever standard error still takes
+// it. Answers, the help, a fault's diagnostic and a usage error, with
+// standard output, standard error or both taking nothing.
+TEST(Descriptors, WritesThatNeverTakeAByteEndInAWriteError)
+{
+	for (const Program &p : programs) {
+		const std::string full = p.name + ": write error: No space left on device\n";
+		struct Case {
+			std::string fds, input;
+			std::vector<std::string> args;
+			std::string err;
+			int status;
+		};
+		const std::vector<Case> cases = {
+		    {"1", whole_input(p), {}, full, 1},
+		    {"1", p.large, {}, full, 1},
+		    {"1", "", {"--help"}, full, 1},
+		    {"1", p.faults[0], {}, full, 1},  // the answers before the fault are lost first
+		    {"2", p.bare_fault, {}, "", 1},
+		    {"2", "", {"x"}, "", 2},
+		    {"2", whole_input(p), {}, "", 0},  // nothing to say: no write to standard error
+		    {"1 2", p.faults[0], {}, "", 1},
+		};
+		for (const Case &c : cases) {
+			SCOPED_TRACE(p.name + " takes nothing on " + c.fds + ", " + testing::PrintToString(c.args) +
+			             " " + testing::PrintToString(c.input.substr(0, 40)));
+			std::vector<std::string> all = {SHORT_WRITES_PATH, c.fds, p.path};
+			all.insert(all.end(), c.args.begin(), c.args.end());
+			Outcome o = shell("fds=$1; shift; LD_PRELOAD=$0 WRITES_TAKE_NOTHING=$fds "
+			                  "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 exec \"$@\"",
+			                  all, c.input);
+			EXPECT_FALSE(o.timedout);
+			EXPECT_EQ(o.status, c.status);
+			EXPECT_EQ(o.err, c.err);
+			if (c.fds == "2")
+				EXPECT_EQ(o.out, run(p.path, c.input, 20s, {}, c.args).out);
+			else
+				EXPECT_EQ(o.out, "");
+			if (o.writes >= 0) {
+				EXPECT_LT(o.writes, 100) << "it kept trying";
+			}
+		}
+	}
+}
+
 TEST(Descriptors, StandardOutputIsClosedAndTheCloseChecked)
 {
 	for (const Program &p : programs) {

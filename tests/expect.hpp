@@ -140,6 +140,11 @@ inline std::vector<Case> bad_byte_cases(const std::string &name, const Case &fir
 	for (int b : high_bytes)
 		add(char(b), 2, 2);
 	add('\0', 2, 2);
+	// Every byte above 0x7F as a token of its own, read from within the
+	// buffer: a slip in the word-wide digit test can take a whole range of
+	// them (0xD0 to 0xD9, say) for digits.
+	for (int b = 0x80; b <= 0xff; b++)
+		cases.push_back({first.input + char(b) + rest, first.out, name + ": line 2" + bad, 1});
 	return cases;
 }
 
