@@ -87,10 +87,15 @@ const char help[] =
     "failed read or write (one line on standard error), 2 for a usage error.\n"
     "Manual page: man 1 " PROGRAM "\n";
 
-// The longest line, 114 bytes: '[', a0 of up to 10 digits, ';', at most 46
-// more terms whose product stays below 2^32 (so at most 55 digits), 45
-// commas, "]\n".
-const size_t longestline = 114;
+// A bound on the longest line. After a0 come k <= 45 terms: a reduced
+// fraction with k of them has a denominator of at least the Fibonacci
+// number F(k + 2), and F(48) > 2^32. A term of j digits is at least
+// 10^(j - 1) and the terms' product (a0's too, unless it is 0) is at most
+// n < 2^32, so all k + 1 have at most k + 10 digits. With '[', ';', k - 1
+// commas and "]\n", a line has at most 2k + 13 = 103 bytes. (The longest
+// there is, of one-digit terms, such as that of 1836311903 2971215073, has
+// 94.)
+const size_t longestline = 103;
 
 // Two digits an entry; below 10 one digit and a filler byte, which the
 // separator stored after every number overwrites.

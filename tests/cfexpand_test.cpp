@@ -32,7 +32,9 @@ TEST(Cfexpand, ExpandsEachPair)
 	    {"1 4294967295\n", "[0;4294967295]\n"},
 	    {"4294967295 4294967294\n", "[1;4294967294]\n"},
 	    {"4294967294 4294967295\n", "[0;1,4294967294]\n"},
-	    // consecutive Fibonacci numbers: the longest expansion in 32 bits
+	    // consecutive Fibonacci numbers: the longest line in 32 bits, and
+	    // the same pair the other way round
+	    {"1836311903 2971215073\n", "[0;" + repeat("1,", 44) + "2]\n"},
 	    {"2971215073 1836311903\n", "[1;" + repeat("1,", 43) + "2]\n"},
 	    {"000000000000000000004294967295 0002\n", "[2147483647;2]\n"},
 	    // a number longer than the program's input buffer
@@ -141,13 +143,13 @@ TEST(Cfexpand, TokensAndLineEndsAcrossABlockEnd)
 }
 
 // Lines begun at every byte of their length before the end of the output
-// buffer: the longest expansion in 32 bits, of one-digit terms, and one
-// that ends in a ten-digit term. Lines of 92, 4 and 5 bytes before them;
-// many after them, so that any that went past the buffer's end would
-// write over input not yet read.
+// buffer: the longest line in 32 bits (94 bytes: 46 terms, each of one
+// digit), and one that ends in a ten-digit term. Lines of 94, 4 and 5
+// bytes before them; many after them, so that any that went past the
+// buffer's end would write over input not yet read.
 TEST(Cfexpand, AnswerAcrossTheEndOfTheOutputBuffer)
 {
-	const Case longest = {"2971215073 1836311903\n", "[1;" + repeat("1,", 43) + "2]\n"};
+	const Case longest = {"1836311903 2971215073\n", "[0;" + repeat("1,", 44) + "2]\n"};
 	const Case widest = {"4294967294 4294967295\n", "[0;1,4294967294]\n"};
 	const Case four = {"5 1\n", "[5]\n"}, five = {"10 1\n", "[10]\n"};
 	const Case tail = {repeat(longest.input, 450), repeat(longest.out, 450)};
@@ -170,10 +172,10 @@ TEST(Cfexpand, AnswerAcrossTheEndOfTheOutputBuffer)
 // 712 expansions of 92 bytes, two of 4 and five of 5.
 TEST(Cfexpand, OneBufferAndAByteInTwoWrites)
 {
-	const Case longest = {"2971215073 1836311903\n", "[1;" + repeat("1,", 43) + "2]\n"};
+	const Case fibonacci = {"2971215073 1836311903\n", "[1;" + repeat("1,", 43) + "2]\n"};
 	expect_one_buffer_and_a_byte(
-	    program, {repeat(longest.input, 712) + repeat("5 1\n", 2) + repeat("10 1\n", 5),
-	              repeat(longest.out, 712) + repeat("[5]\n", 2) + repeat("[10]\n", 5)});
+	    program, {repeat(fibonacci.input, 712) + repeat("5 1\n", 2) + repeat("10 1\n", 5),
+	              repeat(fibonacci.out, 712) + repeat("[5]\n", 2) + repeat("[10]\n", 5)});
 }
 
 TEST(Cfexpand, LargeInputInLargeWrites)
