@@ -32,7 +32,8 @@ TEST(Cfexpand, ExpandsEachPair)
 	    {"1 4294967295\n", "[0;4294967295]\n"},
 	    {"4294967295 4294967294\n", "[1;4294967294]\n"},
 	    {"4294967294 4294967295\n", "[0;1,4294967294]\n"},
-	    // consecutive Fibonacci numbers: the longest expansion in 32 bits
+	    // consecutive Fibonacci numbers, the larger first: 45 terms, one
+	    // fewer than the longest expansion in 32 bits (the smaller first)
 	    {"2971215073 1836311903\n", "[1;" + repeat("1,", 43) + "2]\n"},
 	    {"000000000000000000004294967295 0002\n", "[2147483647;2]\n"},
 	    // a number longer than the program's input buffer
@@ -141,8 +142,9 @@ TEST(Cfexpand, TokensAndLineEndsAcrossABlockEnd)
 }
 
 // Lines begun at every byte of their length before the end of the output
-// buffer: the longest expansion in 32 bits, of one-digit terms, and one
-// that ends in a ten-digit term. Lines of 92, 4 and 5 bytes before them;
+// buffer: a 92-byte line of one-digit terms (the longest line, 94 bytes,
+// is that of the same two numbers the other way round), and one that
+// ends in a ten-digit term. Lines of 92, 4 and 5 bytes before them;
 // many after them, so that any that went past the buffer's end would
 // write over input not yet read.
 TEST(Cfexpand, AnswerAcrossTheEndOfTheOutputBuffer)
