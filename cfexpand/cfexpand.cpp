@@ -517,7 +517,8 @@ inline int eightdigits(const char *p, uint64_t *value)
 // *at, byte by byte where need be; returns false when the input ends first.
 // On a little-endian machine it runs for the few tokens that
 // numberinbuffer() leaves (about two per block read), so it is kept apart
-// from the hot code: inlined beside it, racewin's loop ran 4 to 6% slower.
+// from the hot code: inlined beside it, racewin's loop ran slower
+// (bench/README.md, "What each change bought").
 [[gnu::cold]] bool numberbybytes(uint32_t *v, uint64_t *at)
 {
 	int c;
