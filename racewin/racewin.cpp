@@ -334,7 +334,7 @@ const char help[] =
     "\n"
     "Exit status: 0 when the input is used up, 1 for a fault in the input or a\n"
     "failed read or write (one line on standard error), 2 for a usage error.\n"
-    "Manual page: man 1 " PROGRAM "\n";
+    "Manual pages: man 1 " PROGRAM ", man 7 casefilters\n";
 
 // === shared number reader: begin ===
 // The number of digits (0 to 8) that the eight bytes at p start with, and
