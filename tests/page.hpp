@@ -70,16 +70,19 @@ inline std::vector<std::string> section(const std::vector<std::string> &page, co
 	return {from + 1, to};
 }
 
-// A .TP list: each tag and the text under it.
+// A .TP list: each tag and the text under it, up to the next tag or the
+// paragraph that ends the list.
 inline std::vector<std::pair<std::string, std::string>> tagged(const std::vector<std::string> &lines)
 {
 	std::vector<std::pair<std::string, std::string>> items;
+	bool open = false;
 	for (size_t i = 0; i < lines.size(); i++) {
-		if (lines[i] == ".TP" && i + 1 < lines.size())
+		if (lines[i] == ".TP" && i + 1 < lines.size()) {
 			items.push_back({lines[++i], ""});
-		else if (lines[i][0] == '.')
-			continue;
-		else if (!items.empty())
+			open = true;
+		} else if (lines[i] == ".PP" || lines[i] == ".LP" || lines[i] == ".P" || lines[i].rfind(".SS", 0) == 0)
+			open = false;
+		else if (lines[i][0] != '.' && open)
 			items.back().second += lines[i] + " ";
 	}
 	return items;
