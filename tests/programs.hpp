@@ -30,7 +30,9 @@ inline std::string whole_output(const Program &p) { return p.answer + p.lastansw
 inline std::vector<Program> all_programs()
 {
 	// Where there is no poll call (arm64) the C library waits in ppoll,
-	// which the kernel resumes itself after a stop.
+	// which the kernel resumes itself after a stop. The sandbox test
+	// TheFilterIsWhatThePageAndTheTestsList holds each program's list to
+	// the calls its filter allows on the target.
 #ifdef SYS_poll
 	const std::vector<std::string> calls = {"read", "write", "poll", "restart_syscall",
 	                                        "close", "exit_group"};
