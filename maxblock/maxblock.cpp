@@ -76,7 +76,7 @@ const char help[] =
     "\n"
     "Exit status: 0 when every case is answered, 1 for a fault in the input or\n"
     "a failed read or write (one line on standard error), 2 for a usage error.\n"
-    "Manual page: man 1 " PROGRAM "\n";
+    "Manual pages: man 1 " PROGRAM ", man 7 casefilters\n";
 
 // The grid is never cleared: cells a grid's rows do not reach keep what
 // earlier rows and grids left there.

@@ -86,7 +86,7 @@ const char help[] =
     "\n"
     "Exit status: 0 when the input is used up, 1 for a fault in the input or a\n"
     "failed read or write (one line on standard error), 2 for a usage error.\n"
-    "Manual page: man 1 " PROGRAM "\n";
+    "Manual pages: man 1 " PROGRAM ", man 7 casefilters\n";
 
 }  // namespace
 

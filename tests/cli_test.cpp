@@ -3,6 +3,7 @@
 // arguments, the help against the manual page, non-blocking pipes, writes
 // that come back short or full, and a closed or failing standard output.
 // Run with a program's name, the tests check that program alone.
+#include "page.hpp"
 #include "programs.hpp"
 
 #include <algorithm>
@@ -107,89 +108,6 @@ TEST(CommandLine, NearMissesOfTheOptionsAreRefused)
 			expect_refused(p, {arg}, "'" + std::string(arg) + "'");
 }
 
-// The manual page as text, one line for each line of its source: a
-// request's arguments joined as they print (.B, .I with spaces, .BR and
-// the other alternating fonts without), the escapes it uses resolved.
-// Other requests become a line "." and their name: ".SH NAME", ".TP".
-std::vector<std::string> page_text(const std::string &path)
-{
-	auto unescape = [](std::string t) {
-		const std::pair<std::string, std::string> escapes[] = {
-		    {"\\-", "-"}, {"\\(aq", "'"}, {"\\(dq", "\""}, {"\\%", ""}, {"\\&", ""},
-		    {"\\ ", " "}, {"\\e", "\\"}};
-		for (const auto &[from, to] : escapes)
-			for (size_t at; (at = t.find(from)) != std::string::npos;)
-				t.replace(at, from.size(), to);
-		return t;
-	};
-	std::vector<std::string> lines;
-	std::ifstream in(path);
-	for (std::string line; std::getline(in, line);) {
-		if (line.rfind(".\\\"", 0) == 0)
-			continue;
-		if (line.empty() || line[0] != '.') {
-			lines.push_back(unescape(line));
-			continue;
-		}
-		std::istringstream words(line.substr(1));
-		std::string request, arg, joined;
-		words >> request;
-		std::vector<std::string> args;
-		while (words >> std::ws && !words.eof()) {
-			if (words.peek() == '"') {
-				words.get();
-				std::getline(words, arg, '"');
-			} else
-				words >> arg;
-			args.push_back(arg);
-		}
-		// Fonts alternate (.BR) or not (.B), other requests stay requests.
-		const bool font = request.find_first_not_of("BIR") == std::string::npos;
-		const bool spaced = !font || request.size() == 1;
-		for (const std::string &a : args)
-			joined += (spaced && !joined.empty() ? " " : "") + a;
-		lines.push_back(font ? unescape(joined)
-		                     : "." + request + (joined.empty() ? "" : " " + joined));
-	}
-	return lines;
-}
-
-// The lines of one section, ".SH NAME" to the next.
-std::vector<std::string> section(const std::vector<std::string> &page, const std::string &name)
-{
-	auto from = std::find(page.begin(), page.end(), ".SH " + name);
-	EXPECT_NE(from, page.end()) << "no section " << name;
-	if (from == page.end())
-		return {};
-	auto to = std::find_if(from + 1, page.end(),
-	                       [](const std::string &l) { return l.rfind(".SH", 0) == 0; });
-	return {from + 1, to};
-}
-
-// A .TP list: each tag and the text under it.
-std::vector<std::pair<std::string, std::string>> tagged(const std::vector<std::string> &lines)
-{
-	std::vector<std::pair<std::string, std::string>> items;
-	for (size_t i = 0; i < lines.size(); i++) {
-		if (lines[i] == ".TP" && i + 1 < lines.size())
-			items.push_back({lines[++i], ""});
-		else if (lines[i][0] == '.')
-			continue;
-		else if (!items.empty())
-			items.back().second += lines[i] + " ";
-	}
-	return items;
-}
-
-std::string one_line(const std::vector<std::string> &lines)
-{
-	std::string t;
-	for (const std::string &l : lines)
-		if (l.empty() || l[0] != '.')
-			t += l + " ";
-	return t;
-}
-
 // The words of four letters or more, without a plural's s, lower case.
 std::set<std::string> words(const std::string &text)
 {
@@ -259,12 +177,36 @@ std::string closest_entry(const std::string &text,
 	return best;
 }
 
-// The help says what the manual page says: the same options, the same
-// exit statuses each for the same cause, the same range of numbers, the
-// answers quoted as the page has them, what is read and where the
-// answers go, and where the page is.
+// The characters named after "but" ("any character but '0'", "anything
+// but the digit 0"): what a text excepts from a rule.
+std::set<std::string> excepted(const std::string &text)
+{
+	std::set<std::string> found;
+	for (size_t at = text.find(" but "); at != std::string::npos; at = text.find(" but ", at + 1)) {
+		size_t from = at + 5;
+		for (const std::string skip : {"the digit ", "the character "})
+			if (text.compare(from, skip.size(), skip) == 0)
+				from += skip.size();
+		std::string word = text.substr(from, text.find(' ', from) - from);
+		while (!word.empty() && std::string("'\".,;:)").find(word.back()) != std::string::npos)
+			word.pop_back();
+		if (!word.empty() && word[0] == '\'')
+			word.erase(0, 1);
+		if (word.size() == 1)
+			found.insert(word);
+	}
+	return found;
+}
+
+// The help says what the manual pages say: the same options and the same
+// exit statuses each for the same cause as the shared page, and as the
+// program's own page the same range of numbers, the answers quoted as the
+// page has them, the characters excepted from a rule, what is read and
+// where the answers go; and where the two pages are.
 TEST(CommandLine, HelpAgreesWithTheManualPage)
 {
+	const std::vector<std::string> shared = page_text(SHARED_PAGE);
+	ASSERT_FALSE(shared.empty()) << "cannot read " SHARED_PAGE;
 	for (const Program &p : programs) {
 		SCOPED_TRACE(p.name);
 		const std::vector<std::string> page = page_text(p.page_path);
@@ -275,7 +217,7 @@ TEST(CommandLine, HelpAgreesWithTheManualPage)
 
 		// Every option but "--" on a line of its own, and no other.
 		std::set<std::string> options, listed;
-		for (const auto &[tag, text] : tagged(section(page, "OPTIONS")))
+		for (const auto &[tag, text] : tagged(section(shared, "OPTIONS")))
 			if (tag != "--")
 				options.insert(tag);
 		ASSERT_FALSE(options.empty());
@@ -287,7 +229,7 @@ TEST(CommandLine, HelpAgreesWithTheManualPage)
 
 		// The statuses in the page's order, each said in words of its own
 		// entry: "Exit status: 0 when ..., 1 for ..., 2 for ...".
-		const auto statuses = tagged(section(page, "EXIT STATUS"));
+		const auto statuses = tagged(section(shared, "EXIT STATUS"));
 		ASSERT_GE(statuses.size(), 3u);
 		const size_t from = flat.find("Exit status:");
 		ASSERT_NE(from, std::string::npos) << help;
@@ -310,11 +252,15 @@ TEST(CommandLine, HelpAgreesWithTheManualPage)
 			EXPECT_EQ(closest_entry(cause, statuses), numbers[i]) << "\"" << cause << "\"";
 		}
 
-		// The range of the numbers read, and the answers quoted.
+		// The range of the numbers read, the answers quoted, and what is
+		// excepted: maxblock's empty cell.
 		const std::string text = one_line(page);
 		EXPECT_EQ(ranges(flat), ranges(text, "from "));
 		for (const std::string &answer : in_quotes(flat))
 			EXPECT_NE(text.find(answer), std::string::npos) << "\"" << answer << "\" is not in the page";
+		for (const std::string &c : excepted(flat))
+			EXPECT_EQ(excepted(text).count(c), 1u) << "the help excepts '" << c << "', the page "
+			                                       << testing::PrintToString(excepted(text));
 
 		// What is read, most of the page's words for it, and where the
 		// answers go.
@@ -333,13 +279,19 @@ TEST(CommandLine, HelpAgreesWithTheManualPage)
 		EXPECT_NE(flat.find("standard output"), std::string::npos);
 		EXPECT_NE(description.find("standard output"), std::string::npos);
 
-		// Where the page is: its section from its title line.
-		auto title = std::find_if(page.begin(), page.end(),
-		                          [](const std::string &l) { return l.rfind(".TH ", 0) == 0; });
-		ASSERT_NE(title, page.end());
-		std::string name, number;
-		std::istringstream(title->substr(4)) >> name >> number;
-		EXPECT_NE(help.find("man " + number + " " + p.name + "\n"), std::string::npos);
+		// Where the pages are: the name and section of each title line.
+		for (const std::vector<std::string> *of : {&page, &shared}) {
+			auto title = std::find_if(of->begin(), of->end(),
+			                          [](const std::string &l) { return l.rfind(".TH ", 0) == 0; });
+			ASSERT_NE(title, of->end());
+			std::string name, number;
+			std::istringstream(title->substr(4)) >> name >> number;
+			std::transform(name.begin(), name.end(), name.begin(), [](char c) { return char(tolower(c)); });
+			const std::string man = "man " + number + " " + name;
+			const size_t at = flat.find(man);
+			EXPECT_TRUE(at != std::string::npos && !isalnum(static_cast<unsigned char>(flat[at + man.size()])))
+			    << "the help does not say " << man;
+		}
 	}
 }
 

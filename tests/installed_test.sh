@@ -3,11 +3,11 @@
 # Installs the build into a temporary prefix and packs it with cpack into
 # PACKAGES (where the lintian check finds the .deb afterwards), then
 # checks that the installed and the packaged programs run on their examples
-# and tell the package's version, that every manual page is in place,
-# compressed and renders, that README.md is there and, outside the .deb
-# alone, CHANGELOG.md and (if LICENSE is ON) LICENSE, in the .deb Debian's
-# changelog and copyright file, and that the .deb has Debian's name and a
-# versioned C library dependency. Made under umask 077, the packages must
+# and tell the package's version, that every manual page (each program's
+# and the shared one) is in place, compressed and renders, that README.md
+# is there and, outside the .deb alone, CHANGELOG.md and (if LICENSE is
+# ON) LICENSE, in the .deb Debian's changelog and copyright file, and that
+# the .deb has Debian's name and a versioned C library dependency. Made under umask 077, the packages must
 # still be readable by all, their members have the modes of umask 022 and
 # one time stamp, and the programs no .comment section. Neither the install
 # nor cpack may touch the build's install_manifest.txt, which lists what
@@ -45,12 +45,18 @@ check() { # check ROOT [debian]: ROOT is a prefix that holds everything
 		"$1/$bindir/$p" --version >"$tmp/out" || fail "$p --version exited with status $?"
 		printf '%s (%s) %s\n' "$p" "$package" "$version" | cmp -s - "$tmp/out" ||
 			fail "$p --version says '$(cat "$tmp/out")', not '$p ($package) $version'"
-		page=$1/$mandir/man1/$p.1.gz
-		gzip -t "$page"
-		if command -v man >/dev/null; then
-			man -l "$page" 2>&1 | grep -q "^NAME" || fail "$page does not render"
-		fi
 	done
+	# Each program's page, and the one they share, named for the package.
+	for page in $programs; do
+		echo "man1/$page.1.gz"
+	done >"$tmp/pages"
+	echo "man7/$package.7.gz" >>"$tmp/pages"
+	while read -r page; do
+		gzip -t "$1/$mandir/$page"
+		if command -v man >/dev/null; then
+			man -l "$1/$mandir/$page" 2>&1 | grep -q "^NAME" || fail "$1/$mandir/$page does not render"
+		fi
+	done <"$tmp/pages"
 	doc=$1/share/doc/$package
 	cmp "$doc/README.md" "$source/README.md"
 	if [ "${2:-}" = debian ]; then

@@ -2,8 +2,11 @@
 // The programs confine themselves before their first read: the kernel shows
 // the filter, a system call outside the allowed set kills the program, and
 // a filter the program starts under does not keep it from its own. Where
-// no filter is built in, every test skips and says why. Run with a
-// program's name, the tests check that program alone.
+// no filter is built in, every test skips and says why, but the one that
+// holds the shared page's and the tests' lists of calls to the filter in
+// the source. Run with a program's name, the tests check that program
+// alone.
+#include "page.hpp"
 #include "programs.hpp"
 
 #include <algorithm>
@@ -12,6 +15,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -384,6 +390,121 @@ TEST(Sandbox, TracedCallsStayWithinTheSet)
 			for (const std::string &call : t.calls)
 				EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), call), 1) << "outside the set: " << call;
 		}
+	}
+}
+
+// What filter_calls.sh read out of a program's source with the build's
+// compiler: the numbers its filter allows, and the number of each system
+// call of the target.
+struct FilterCalls {
+	std::set<long> allowed;
+	std::map<std::string, long> numbers;
+};
+
+FilterCalls read_filter_calls(const std::string &path)
+{
+	FilterCalls f;
+	std::ifstream file(path);
+	std::string name;
+	long number;
+	while (file >> name >> number)
+		if (name == "allowed")
+			f.allowed.insert(number);
+		else
+			f.numbers[name] = number;
+	return f;
+}
+
+// The calls that the shared page's SECURITY lists for a program, by
+// architecture: each entry is tagged with the architecture's name, and its
+// sentences say "All three: read, write." or "maxblock also: lseek.".
+std::map<std::string, std::set<std::string>> listed_calls(const std::vector<std::string> &page,
+                                                          const std::string &program)
+{
+	std::map<std::string, std::set<std::string>> listed;
+	for (const auto &[tag, text] : tagged(section(page, "SECURITY"))) {
+		std::set<std::string> &calls = listed[tag.substr(0, tag.find(' '))];
+		std::istringstream sentences(text);
+		for (std::string sentence; std::getline(sentences, sentence, '.');) {
+			const size_t colon = sentence.find(':');
+			if (colon == std::string::npos)
+				continue;
+			const std::string who = " " + sentence.substr(0, colon) + " ";
+			const bool named = [&] {
+				for (const Program &p : all_programs())
+					if (who.find(" " + p.name + " ") != std::string::npos)
+						return true;
+				return false;
+			}();
+			if (named && who.find(" " + program + " ") == std::string::npos)
+				continue;
+			std::istringstream names(sentence.substr(colon + 1));
+			for (std::string name; std::getline(names >> std::ws, name, ',');)
+				calls.insert(name.substr(0, name.find_last_not_of(' ') + 1));
+		}
+	}
+	return listed;
+}
+
+// The allowed calls have one home, the filter in the program's source, and
+// the architectures with a filter one, FILTERS_FILTER_ARCHS in CMake. The
+// shared page gives a list for each of those architectures and no other,
+// and for this build's target the page's list and the tests' own (calls)
+// hold the calls the filter allows, compared by their numbers on the
+// target; a target that CMake names no filter for has none in the source.
+TEST(Sandbox, TheFilterIsWhatThePageAndTheTestsList)
+{
+	const std::vector<std::string> page = page_text(SHARED_PAGE);
+	ASSERT_FALSE(page.empty()) << "cannot read " SHARED_PAGE;
+	std::set<std::string> archs;
+	std::istringstream cmake(FILTER_ARCHS);
+	for (std::string arch; cmake >> arch;)
+		archs.insert(arch);
+#ifdef __linux__
+	const bool filtered = archs.count(TARGET_ARCH) == 1;
+#else
+	const bool filtered = false;
+#endif
+	for (const Program &p : programs) {
+		SCOPED_TRACE(p.name + " on " TARGET_ARCH);
+		const FilterCalls f = read_filter_calls(p.filter_calls);
+		ASSERT_FALSE(f.numbers.empty()) << "no system call numbers in " << p.filter_calls;
+		const auto listed = listed_calls(page, p.name);
+		std::set<std::string> page_archs;
+		for (const auto &[arch, calls] : listed)
+			page_archs.insert(arch);
+		EXPECT_EQ(page_archs, archs) << "the page's architectures, and FILTERS_FILTER_ARCHS";
+		if (!filtered) {
+			EXPECT_TRUE(f.allowed.empty()) << "the source has a filter for " TARGET_ARCH
+			                                  ", which FILTERS_FILTER_ARCHS does not name";
+			continue;
+		}
+		EXPECT_FALSE(f.allowed.empty()) << "FILTERS_FILTER_ARCHS names " TARGET_ARCH
+		                                   ", for which the source has no filter";
+		// The numbers of a list's names, and the names of the numbers.
+		auto numbers = [&](const auto &names, const std::string &list) {
+			std::set<long> found;
+			for (const std::string &name : names)
+				if (f.numbers.count(name))
+					found.insert(f.numbers.at(name));
+				else
+					ADD_FAILURE() << list << " names " << name << ", no system call on " TARGET_ARCH;
+			return found;
+		};
+		auto named = [&](const std::set<long> &set) {
+			std::string names;
+			for (long n : set)
+				for (const auto &[name, number] : f.numbers)
+					if (number == n)
+						names += " " + name;
+			return names;
+		};
+		const auto in_page = listed.find(TARGET_ARCH);
+		ASSERT_NE(in_page, listed.end());
+		EXPECT_EQ(named(numbers(in_page->second, "the page")), named(f.allowed))
+		    << "the page's list for " TARGET_ARCH ", and the filter's";
+		EXPECT_EQ(named(numbers(p.calls, "the tests' calls")), named(f.allowed))
+		    << "the tests' calls, and the filter's";
 	}
 }
 
