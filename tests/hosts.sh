@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
+# shellcheck disable=SC2034 # the hosts_ variables are read by the scripts that source this
 # Hosts for GNU parallel's --sshlogin, made on this machine as network
 # namespaces; sourced by tests/hosts_test.sh and bench/hosts.sh (bash, as
 # root).
@@ -18,6 +19,15 @@
 #   revive I                host i as made, after kill_host or link_down
 #   remove_hosts            stops all that make_hosts started, by pid, and
 #                           removes the namespaces (and so their links)
+#   readme_recipes README   the recipes for several hosts in README's
+#                           Scaling out: hosts_ssh_line, the ssh= line, and
+#                           each `parallel --slf` line in hosts_streams (a
+#                           file streamed: --pipe, < IN > OUT), hosts_back
+#                           (--nonall, answers brought back: ' > OUT) or
+#                           hosts_beside (--nonall, answers left on the
+#                           hosts); on a failure, hosts_error says why
+#   program RECIPE          the program a recipe runs
+#   pattern RECIPE          the files a --nonall recipe's loop answers
 #
 # The namespaces share this machine's file system. What a host sees apart
 # is in a mount namespace of its own, made for its sshd: /run (a tmpfs,
@@ -35,6 +45,7 @@ hosts_bin=
 hosts_sshd=()
 hosts_cpu=()
 hosts_count=0
+hosts_error=
 
 # The namespaces' names are this shell's pid: two runs at once do not meet.
 hosts_ns() { echo "cfh$$-$1"; }
@@ -155,3 +166,29 @@ remove_hosts() {
 	ip netns del "$(hosts_ns c)" 2>/dev/null || true
 	hosts_count=0
 }
+
+readme_recipes() {
+	local section r
+	section=$(awk '/^## / { on = ($0 == "## Scaling out") } on' "$1")
+	hosts_ssh_line=$(sed -n 's/^    \(ssh=.*\)$/\1/p' <<<"$section")
+	hosts_streams=() hosts_beside=() hosts_back=()
+	[[ -n $hosts_ssh_line ]] || { hosts_error="no ssh= line in $1's Scaling out"; return 1; }
+	while read -r r; do
+		if [[ $r == *" --pipe "* && $r =~ \ \<\ [^\ ]+\ \>\ [^\ ]+$ ]]; then
+			hosts_streams+=("$r")
+		elif [[ $r == *" --nonall "* && $r =~ \'\ \>\ [^\ ]+$ ]]; then
+			hosts_back+=("$r")
+		elif [[ $r == *" --nonall "* && -n $(pattern "$r") ]]; then
+			hosts_beside+=("$r")
+		else
+			hosts_error="a recipe of an unknown kind in $1: $r"
+			return 1
+		fi
+	done < <(sed -n 's/^    \(parallel --slf .*\)$/\1/p' <<<"$section")
+	((${#hosts_streams[@]} >= 2 && ${#hosts_beside[@]} && ${#hosts_back[@]})) || {
+		hosts_error="$1's Scaling out has not a streaming recipe for each program and both kinds for data on the hosts"
+		return 1
+	}
+}
+program() { grep -o -w -e cfexpand -e racewin <<<"$1" | sed -n 1p; }
+pattern() { sed -n 's/.*for f in \([^ ;]*\);.*/\1/p' <<<"$1"; }

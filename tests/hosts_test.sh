@@ -46,33 +46,14 @@ else
 	bin=$(echo "$work"/package/*/bin)
 fi
 
-# The recipes: the ssh= line and every `parallel --slf` line of the section.
-section=$(awk '/^## / { on = ($0 == "## Scaling out") } on' "$source/README.md")
-ssh_line=$(sed -n 's/^    \(ssh=.*\)$/\1/p' <<<"$section")
-mapfile -t recipes < <(sed -n 's/^    \(parallel --slf .*\)$/\1/p' <<<"$section")
-[[ -n $ssh_line ]] || fail "no ssh= line in the README's Scaling out"
-streams=() beside=() back=()
-for r in "${recipes[@]}"; do
-	if [[ $r == *" --pipe "* && $r =~ \ \<\ [^\ ]+\ \>\ [^\ ]+$ ]]; then
-		streams+=("$r")
-	elif [[ $r == *" --nonall "* && $r =~ \'\ \>\ [^\ ]+$ ]]; then
-		back+=("$r")
-	elif [[ $r == *" --nonall "* ]]; then
-		beside+=("$r")
-	else
-		fail "a recipe this test does not know: $r"
-	fi
-done
-((${#streams[@]} >= 2 && ${#beside[@]} && ${#back[@]})) ||
-	fail "the README's Scaling out has not a streaming recipe for each program and both kinds for data on the hosts"
-
+# shellcheck source=tests/hosts.sh
 . "$source/tests/hosts.sh"
+readme_recipes "$source/README.md" || fail "$hosts_error"
+ssh_line=$hosts_ssh_line streams=("${hosts_streams[@]}") beside=("${hosts_beside[@]}") back=("${hosts_back[@]}")
 trap remove_hosts EXIT
 trap 'exit 1' INT TERM
 make_hosts "$work/hosts" "$bin" 3
 
-# program RECIPE: the program the recipe runs
-program() { grep -o -w -e cfexpand -e racewin <<<"$1" | sed -n 1p; }
 # inputs: a few MB of each program's valid cases, one a line
 n_cases=200000
 awk -v n=$n_cases 'BEGIN { srand(1); for (i = 0; i < n; i++) printf "%d %d\n", int(rand() * 4294967296), 1 + int(rand() * 4294967295) }' >"$work/cfexpand.in"
@@ -193,7 +174,6 @@ place() { # place PATTERN PROGRAM [faulty]
 }
 # inputs PATTERN I: host i's files, in the order its shell finds them
 inputs() { (cd "$work/hosts/h$2/root" && LC_ALL=C compgen -G "$1" | LC_ALL=C sort); }
-pattern() { sed -n 's/.*for f in \([^ ;]*\);.*/\1/p' <<<"$1"; }
 
 # answered_beside RECIPE WHAT: every file of hosts h1 to h$hosts has one
 # file beside it, named after it, with one program's answers (up to the
@@ -239,7 +219,6 @@ diagnosed() {
 
 for r in "${beside[@]}" "${back[@]}"; do
 	p=$(program "$r") pat=$(pattern "$r")
-	[[ -n $pat ]] || fail "no 'for f in PATTERN;' in $r"
 	place "$pat" "$p"
 	for hosts in 1 2 3; do
 		rm -rf "$work/run" && mkdir "$work/run"
