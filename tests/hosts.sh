@@ -158,7 +158,11 @@ revive() {
 }
 
 remove_hosts() {
-	local i
+	local i pids
+	# what still runs in the client's namespace (a run cut short)
+	pids=$(ip netns pids "$(hosts_ns c)" 2>/dev/null)
+	# shellcheck disable=SC2086 # a list of pids
+	[[ -z $pids ]] || kill $pids 2>/dev/null || true
 	for ((i = 1; i <= hosts_count; i++)); do
 		kill_host "$i"
 		ip netns del "$(hosts_ns "$i")" 2>/dev/null || true
