@@ -19,6 +19,10 @@
 #   revive I                host i as made, after kill_host or link_down
 #   remove_hosts            stops all that make_hosts started, by pid, and
 #                           removes the namespaces (and so their links)
+#   hosts_possible          whether this system runs commands in network
+#                           namespaces (not in a chroot, where ip netns
+#                           exec cannot make its mounts private); if not,
+#                           hosts_error says why
 #   readme_recipes README   the recipes for several hosts in README's
 #                           Scaling out: hosts_ssh_line, the ssh= line, and
 #                           each `parallel --slf` line in hosts_streams (a
@@ -47,6 +51,45 @@ hosts_cpu=()
 hosts_count=0
 hosts_error=
 
+# ip netns add binds /run/netns onto itself the first time it runs; that
+# mount and the folder are undone with the last namespace, unless they
+# were there before.
+hosts_run_netns=
+note_run_netns() {
+	[[ -z $hosts_run_netns ]] || return 0
+	if mountpoint -q /run/netns; then
+		hosts_run_netns=kept
+	elif [[ -d /run/netns ]]; then
+		hosts_run_netns=unmount
+	else
+		hosts_run_netns=remove
+	fi
+}
+undo_run_netns() {
+	[[ -z $(ip netns list 2>/dev/null) ]] || return 0
+	case $hosts_run_netns in
+	unmount) umount /run/netns 2>/dev/null || true ;;
+	remove) if umount /run/netns 2>/dev/null; then rmdir /run/netns 2>/dev/null || true; fi ;;
+	esac
+}
+
+hosts_possible() {
+	local ns
+	ns=$(hosts_ns probe)
+	note_run_netns
+	if ! hosts_error=$(ip netns add "$ns" 2>&1); then
+		hosts_error="no network namespace here: $hosts_error"
+		undo_run_netns
+		return 1
+	fi
+	if ! hosts_error=$(ip netns exec "$ns" true 2>&1); then
+		hosts_error="nothing runs in a network namespace here: ip netns exec says $hosts_error"
+	fi
+	ip netns del "$ns"
+	undo_run_netns
+	[[ -z $hosts_error ]]
+}
+
 # The namespaces' names are this shell's pid: two runs at once do not meet.
 hosts_ns() { echo "cfh$$-$1"; }
 
@@ -72,6 +115,7 @@ make_hosts() {
 	chmod +x "$dir/client/bin/ssh"
 
 	ns=$(hosts_ns c)
+	note_run_netns
 	ip netns add "$ns"
 	ip -n "$ns" link set lo up
 	ip -n "$ns" link add br0 type bridge
@@ -168,6 +212,7 @@ remove_hosts() {
 		ip netns del "$(hosts_ns "$i")" 2>/dev/null || true
 	done
 	ip netns del "$(hosts_ns c)" 2>/dev/null || true
+	undo_run_netns
 	hosts_count=0
 }
 

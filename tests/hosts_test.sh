@@ -13,7 +13,8 @@
 # PACKAGES is where installed_and_packaged left the .deb (or, without
 # one, the .tar.gz). The one change made to a recipe is its --block, 1M
 # for inputs of a few MB that span several blocks at 3 hosts. Needs
-# root; skips elsewhere, and without GNU parallel, sshd or ip.
+# root and a system that runs commands in network namespaces (not a
+# chroot); skips elsewhere, and without GNU parallel, sshd or ip.
 set -euo pipefail
 (($# == 3)) || { echo "usage: $0 SOURCE_DIR WORK_DIR PACKAGES" >&2; exit 2; }
 source=$1 work=$2 packages=$3
@@ -25,8 +26,9 @@ skip() {
 for tool in parallel ssh ssh-keygen /usr/sbin/sshd ip taskset timeout; do
 	command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
-ip netns add "cfh$$-probe" 2>/dev/null || skip "this kernel or container makes no network namespace"
-ip netns del "cfh$$-probe"
+# shellcheck source=tests/hosts.sh
+. "$source/tests/hosts.sh"
+hosts_possible || skip "$hosts_error"
 SECONDS=0
 fail() {
 	echo "FAIL: $*"
@@ -46,8 +48,6 @@ else
 	bin=$(echo "$work"/package/*/bin)
 fi
 
-# shellcheck source=tests/hosts.sh
-. "$source/tests/hosts.sh"
 readme_recipes "$source/README.md" || fail "$hosts_error"
 ssh_line=$hosts_ssh_line streams=("${hosts_streams[@]}") beside=("${hosts_beside[@]}") back=("${hosts_back[@]}")
 trap remove_hosts EXIT
