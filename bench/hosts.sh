@@ -90,6 +90,7 @@ timed() {
 	awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }'
 }
 
+load_start=$(cut -d' ' -f1 /proc/loadavg)
 recipes=("${hosts_streams[@]}" "${hosts_beside[@]}" "${hosts_back[@]}")
 declare -A times
 pin=(taskset -c "${cpus[1]}")
@@ -129,13 +130,35 @@ table=$work/results.md
 			"$(cell "$(median ${times[$p,0]})" "$p")" "$(cell "$(median ${times[$r,1]})" "$p")" \
 			"$(cell "$(median ${times[$r,2]})" "$p")" "$(cell "$(median ${times[$r,3]})" "$p")"
 	done
+	# what the table says, from its medians
+	ratios=() extra=()
+	for ((r = 0; r < ${#recipes[@]}; r++)); do
+		p=$(program "${recipes[r]}")
+		# shellcheck disable=SC2086 # lists of times
+		one_time=$(median ${times[$p,0]})
+		for n in 1 2 3; do
+			# shellcheck disable=SC2086 # lists of times
+			t=$(median ${times[$r,$n]})
+			if [[ " ${hosts_streams[*]} " == *" ${recipes[r]} "* ]]; then
+				ratios+=("$(awk -v a="$t" -v b="$one_time" 'BEGIN { print a / b }')")
+			elif ((n == 1)) && [[ " ${hosts_beside[*]} " == *" ${recipes[r]} "* ]]; then
+				extra+=("$(awk -v a="$t" -v b="$one_time" 'BEGIN { print a - b }')")
+			fi
+		done
+	done
+	echo
+	printf 'Streamed, the recipes took %s to %s times as long as one program. On the hosts'"'"' own data with the answers left there, 1 host took %s s longer than one program: the cost of the login and of GNU parallel around the program.\n' \
+		"$(printf '%s\n' "${ratios[@]}" | sort -g | awk 'NR == 1 { printf "%.0f", $1 }')" \
+		"$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{ v = $1 } END { printf "%.0f", v }')" \
+		"$(printf '%s\n' "${extra[@]}" | sort -g | awk '{ v[NR] = sprintf("%.2f", $1) } END { print (NR > 1 ? v[1] " s to " v[NR] : v[1]) }')"
 	echo
 	cpu=$(lscpu | sed -n 's/^Model name: *//p')
 	echo "Measured $(date -u +%Y-%m-%d) with \`bench/hosts.sh$( ((runs == 3)) || echo " $runs")\`, medians of $runs runs," \
 		"on ${cpu:-an unknown CPU} ($(nproc) logical CPUs; $(uname -sr));" \
 		"GNU parallel $(parallel --version | sed -n '1s/^GNU parallel //p'), $(ssh -V 2>&1 | cut -d, -f1)." \
 		"The client on CPU ${cpus[0]}, host i's sshd and all it runs on CPU ${cpus[1]}, ${cpus[2]}, ${cpus[3]}; one program on CPU ${cpus[1]}, from the file to /dev/null." \
-		"Inputs in the page cache; the recipes' output to files on the same disk."
+		"Inputs in the page cache; the recipes' output to files on the same disk." \
+		"Load average (1 minute) at the start and the end: $load_start, $(cut -d' ' -f1 /proc/loadavg)."
 } >"$table"
 cat "$table"
 
