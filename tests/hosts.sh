@@ -38,7 +38,8 @@
 # where sshd wants its privilege separation folder), /root (DIR/hI/root,
 # the sessions' home, where the data that lives on host i is kept) and
 # /usr/local/bin (BIN: the programs as installed there, found first on
-# sshd's default PATH). The client's ssh reads its
+# sshd's default PATH); and GNU parallel is not there (an empty file in
+# its place), as a host needs none. The client's ssh reads its
 # settings from DIR through a wrapper first on the client's PATH: the
 # machine's own ssh and sshd settings, keys and known hosts are never read
 # or written. No session has a terminal, so sshd records no login.
@@ -161,6 +162,7 @@ start_sshd() {
 	ip netns exec "$(hosts_ns "$1")" sh -c '
 		mount -t tmpfs -o mode=755 tmpfs /run && mkdir -m 755 /run/sshd &&
 		mount --bind "$1/root" /root && mount --bind "$2" /usr/local/bin &&
+		{ ! command -v parallel >/dev/null || mount --bind /dev/null "$(command -v parallel)"; } &&
 		exec ${3:+taskset -c "$3"} /usr/sbin/sshd -D -e -f "$1/sshd_config"' \
 		sh "$hosts_dir/h$1" "$hosts_bin" "${hosts_cpu[$1]}" 2>>"$hosts_dir/h$1/sshd.log" &
 	hosts_sshd[$1]=$!
