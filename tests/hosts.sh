@@ -38,7 +38,7 @@
 # where sshd wants its privilege separation folder), /root (DIR/hI/root,
 # the sessions' home, where the data that lives on host i is kept) and
 # /usr/local/bin (BIN: the programs as installed there, found first on
-# sshd's default PATH); and GNU parallel is not there (an empty file in
+# sshd's default PATH); and GNU parallel is not there (/dev/null bound in
 # its place), as a host needs none. The client's ssh reads its
 # settings from DIR through a wrapper first on the client's PATH: the
 # machine's own ssh and sshd settings, keys and known hosts are never read
