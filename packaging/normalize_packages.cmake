@@ -31,9 +31,16 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     string(REGEX REPLACE "\nMulti-Arch: [^\n]*" "" control "${control}")
     string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\nMulti-Arch: foreign\n"
            control "${control}")
-    # A cross compiler's C library names its package with the architecture
-    # (libc6:arm64), which is the package's own: the plain name says it.
-    string(REPLACE ":${CPACK_DEBIAN_PACKAGE_ARCHITECTURE} (" " (" control "${control}")
+    # A cross compiler's libraries name the packages they stand for with
+    # the architecture (libc6:arm64), which is the package's own, or by
+    # the cross toolchain's copy of it (libgcc-s1-riscv64-cross): the plain
+    # name is what a native build depends on.
+    set(arch ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
+    string(REGEX MATCH "\nDepends: [^\n]*" depends "${control}")
+    if(depends)
+      string(REGEX REPLACE "(:${arch}|-${arch}-cross)( \\(|,|$)" "\\2" plain "${depends}")
+      string(REPLACE "${depends}" "${plain}" control "${control}")
+    endif()
     file(WRITE ${tree}/DEBIAN/control "${control}")
   elseif(package MATCHES "\\.tar\\.gz$")
     execute_process(COMMAND tar -xzf ${package} -C ${tree} COMMAND_ERROR_IS_FATAL ANY)
