@@ -31,9 +31,39 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     string(REGEX REPLACE "\nMulti-Arch: [^\n]*" "" control "${control}")
     string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\nMulti-Arch: foreign\n"
            control "${control}")
-    # A cross compiler's C library names its package with the architecture
-    # (libc6:arm64), which is the package's own: the plain name says it.
-    string(REPLACE ":${CPACK_DEBIAN_PACKAGE_ARCHITECTURE} (" " (" control "${control}")
+    # A cross compiler's libraries name the packages they stand for with
+    # the architecture (libc6:arm64), which is the package's own, or by
+    # the cross toolchain's copy of it (libgcc-s1-riscv64-cross): the plain
+    # name is what a native build depends on.
+    set(arch ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
+    string(REGEX MATCH "\nDepends: [^\n]*" depends "${control}")
+    if(depends)
+      string(REGEX REPLACE "(:${arch}|-${arch}-cross)( \\(|,|$)" "\\2" plain "${depends}")
+      string(REPLACE "${depends}" "${plain}" control "${control}")
+    endif()
+    # A cross compiler's C library has a shlibs file alone, which asks for
+    # its own version (libc6 (>= 2.36)); the target's libc6 has a symbols
+    # file, which asks for the version of each symbol's version node, so a
+    # native build asks for the newest GLIBC_ node the programs use.
+    if(CPACK_FILTERS_CROSS_READELF)
+      set(newest 0)
+      file(GLOB programs ${tree}/usr/bin/*)
+      foreach(program IN LISTS programs)
+        execute_process(COMMAND ${CPACK_FILTERS_CROSS_READELF} -V -W ${program}
+                        OUTPUT_VARIABLE needs COMMAND_ERROR_IS_FATAL ANY)
+        string(REGEX MATCHALL "Name: GLIBC_[0-9.]+" nodes "${needs}")
+        foreach(node IN LISTS nodes)
+          string(REPLACE "Name: GLIBC_" "" version "${node}")
+          if(version VERSION_GREATER newest)
+            set(newest ${version})
+          endif()
+        endforeach()
+      endforeach()
+      if(newest VERSION_GREATER 0)
+        string(REGEX REPLACE "(\nDepends: ([^\n]*, )?libc6) \\(>= [0-9.]+\\)" "\\1 (>= ${newest})"
+               control "${control}")
+      endif()
+    endif()
     file(WRITE ${tree}/DEBIAN/control "${control}")
   elseif(package MATCHES "\\.tar\\.gz$")
     execute_process(COMMAND tar -xzf ${package} -C ${tree} COMMAND_ERROR_IS_FATAL ANY)

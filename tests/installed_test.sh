@@ -7,7 +7,9 @@
 # and the shared one) is in place, compressed and renders, that README.md
 # is there and, outside the .deb alone, CHANGELOG.md and (if LICENSE is
 # ON) LICENSE, in the .deb Debian's changelog and copyright file, and that
-# the .deb has Debian's name and a versioned C library dependency. Made under umask 077, the packages must
+# the .deb has Debian's name, a versioned C library dependency and,
+# cross-built too, the target's own packages as dependencies. Made under
+# umask 077, the packages must
 # still be readable by all, their members have the modes of umask 022 and
 # one time stamp, and the programs no .comment section. Neither the install
 # nor cpack may touch the build's install_manifest.txt, which lists what
@@ -111,8 +113,14 @@ deb=$packages/${package}_${version}_$arch.deb
 test -f "$deb" || fail "no $(basename "$deb") among: $(ls "$packages")"
 test "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ||
 	fail "the .deb says Architecture: $(dpkg-deb -f "$deb" Architecture), not $arch"
-dpkg-deb -f "$deb" Depends | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)' ||
-	fail "the .deb does not depend on a version of libc6: $(dpkg-deb -f "$deb" Depends)"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "$depends" | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)' ||
+	fail "the .deb does not depend on a version of libc6: $depends"
+# A cross build depends on what a native one would: $arch's own packages,
+# not a cross toolchain's copies (NAME-$arch-cross) nor NAME:$arch.
+if echo "$depends" | tr ',' '\n' | grep -Eq -e "-$arch-cross( |\$)" -e "^ *[^ ]+:$arch( |\$)"; then
+	fail "the .deb depends on a cross toolchain's packages, not on $arch's own: $depends"
+fi
 dpkg-deb -c "$deb" >"$tmp/listing"
 members "$tmp/listing" || fail "in $(basename "$deb"): above"
 dpkg-deb -x "$deb" "$tmp/deb"

@@ -252,6 +252,35 @@ TEST(Sandbox, ALibraryThatWorksAtExitDoesNotChangeTheEnd)
 		}
 }
 
+// Only maxblock gives back input, and only its filter lets the seek
+// through: in cfexpand and racewin the seek kills the program. A probe,
+// preloaded, seeks the input file past its first byte, a fault, just
+// before the first read, so under the filter; the answers show that the
+// seek was made.
+TEST(Sandbox, TheSeekKillsTheProgramsThatNeverGiveBack)
+{
+	SKIP_WITHOUT_SANDBOX();
+	for (const Program &p : programs) {
+		SCOPED_TRACE(p.name);
+		const bool gives_back = std::count(p.calls.begin(), p.calls.end(), "lseek") +
+		                            std::count(p.calls.begin(), p.calls.end(), "_llseek") > 0;
+		TempFile in("x" + whole_input(p));
+		ASSERT_EQ(run(p.path, "", 20s, stdin_file(in.path.c_str())).status, 1)
+		    << "read from its first byte, the input must be a fault";
+		auto probed = [&in](const std::string &program) {
+			return shell("LD_PRELOAD=$0 " + preload_ok + "exec \"$1\"", {SEEKS_FIRST_PATH, program}, "",
+			             stdin_file(in.path.c_str()));
+		};
+		Outcome unconfined = probed(p.unconfined);
+		ASSERT_EQ(unconfined.out, whole_output(p)) << "the probe made no seek";
+		ASSERT_EQ(unconfined.status, 0);
+
+		Outcome o = probed(p.path);
+		EXPECT_EQ(o.out, gives_back ? whole_output(p) : "");
+		EXPECT_EQ(o.status, gives_back ? 0 : 128 + SIGSYS);
+	}
+}
+
 // The filter checks the architecture first: a call through the other
 // entry of an x86 kernel, whose number means another call there, is
 // killed even where the same number is allowed natively. Number 3 is
