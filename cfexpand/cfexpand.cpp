@@ -196,9 +196,11 @@ int main(int argc, char **argv)
 #define SANDBOX 1
 #endif
 #if SANDBOX && defined(__linux__)
-// The filter is built where its call set has been traced: x86-64, i386
-// and arm64, each with its own call numbers. (x32 and arm64's ILP32 share
-// an entry with the 64-bit programs but not their numbers.)
+// The filter is built where its call set has been traced, on each of
+// Debian's architectures, each with its own call numbers: FILTER_ARCH is
+// the only ABI whose calls get past the architecture check. (x32 and
+// arm64's ILP32 share an entry with the 64-bit programs but not their
+// numbers, and have no filter.)
 #if defined(__x86_64__) && !defined(__ILP32__)
 #define FILTER_ARCH AUDIT_ARCH_X86_64
 #define FILTER_SEEK __NR_lseek
@@ -209,6 +211,32 @@ int main(int argc, char **argv)
 #define FILTER_SEEK __NR__llseek
 #elif defined(__aarch64__) && !defined(__ILP32__)
 #define FILTER_ARCH AUDIT_ARCH_AARCH64
+#define FILTER_SEEK __NR_lseek
+#elif defined(__arm__) && defined(__ARM_PCS_VFP) && !defined(__ARMEB__)
+// armhf, 32-bit like i386: its C library makes lseek(2) with _llseek too.
+// Linux has seccomp filters on ARM only without the old ABI's entry
+// (OABI_COMPAT), so every call the filter sees is an EABI one; ARM's
+// private calls (cacheflush, set_tls: from 0x0f0000) are numbers like
+// any other, allowed by no rule.
+#define FILTER_ARCH AUDIT_ARCH_ARM
+#define FILTER_SEEK __NR__llseek
+#elif defined(__s390x__)
+#define FILTER_ARCH AUDIT_ARCH_S390X
+#define FILTER_SEEK __NR_lseek
+#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
+// ppc64el's C library makes lseek(2) with _llseek as the 32-bit ones do,
+// since its kernel has that call too.
+#define FILTER_ARCH AUDIT_ARCH_PPC64LE
+#define FILTER_SEEK __NR__llseek
+#elif defined(__riscv) && __riscv_xlen == 64
+#define FILTER_ARCH AUDIT_ARCH_RISCV64
+#define FILTER_SEEK __NR_lseek
+#elif defined(__mips__) && defined(__MIPSEL__) && defined(_MIPS_SIM) && _MIPS_SIM == _ABI64
+// mips64el's 64-bit ABI (n64), whose calls are numbered from 5000. Its
+// kernel takes calls of the other ABIs too, o32's from 4000 and n32's
+// from 6000: whatever architecture it reports for them, no rule allows
+// their numbers.
+#define FILTER_ARCH AUDIT_ARCH_MIPSEL64
 #define FILTER_SEEK __NR_lseek
 #endif
 #endif
@@ -463,8 +491,8 @@ void confine()
 	    ALLOW(__NR_poll),             // waiting on a non-blocking descriptor
 	    ALLOW(__NR_restart_syscall),  // a poll resumed after a stop (Ctrl-Z, a debugger)
 #else
-	    ALLOW(__NR_ppoll),            // poll(3) where there is no poll call (arm64); the
-	                                  // kernel restarts it itself after a stop
+	    ALLOW(__NR_ppoll),            // poll(3) where there is no poll call (arm64,
+	                                  // riscv64); the kernel restarts it itself after a stop
 #endif
 	    ALLOW(__NR_close),            // standard output, checked at the end
 #ifdef GIVES_BACK_INPUT

@@ -28,8 +28,8 @@ inline std::string whole_output(const Program &p) { return p.answer + p.lastansw
 
 inline std::vector<Program> all_programs()
 {
-	// Where there is no poll call (arm64) the C library waits in ppoll,
-	// which the kernel resumes itself after a stop.
+	// Where there is no poll call (arm64, riscv64) the C library waits in
+	// ppoll, which the kernel resumes itself after a stop.
 #ifdef SYS_poll
 	const std::vector<std::string> calls = {"read", "write", "poll", "restart_syscall",
 	                                        "close", "exit_group"};
@@ -38,8 +38,8 @@ inline std::vector<Program> all_programs()
 #endif
 	std::vector<std::string> maxblock_calls = calls;
 	// maxblock gives back with lseek(2) what it read past its last case,
-	// which i386's C library makes as _llseek.
-#ifdef __i386__
+	// which the C library makes as _llseek on i386, armhf and ppc64el.
+#if defined(__i386__) || defined(__arm__) || defined(__powerpc64__)
 	maxblock_calls.push_back("_llseek");
 #else
 	maxblock_calls.push_back("lseek");
