@@ -154,11 +154,11 @@ int main(int argc, char **argv)
 #define SANDBOX 1
 #endif
 #if SANDBOX && defined(__linux__)
-// The filter is built where its call set has been traced, on each of
-// Debian's architectures, each with its own call numbers: FILTER_ARCH is
-// the only ABI whose calls get past the architecture check. (x32 and
-// arm64's ILP32 share an entry with the 64-bit programs but not their
-// numbers, and have no filter.)
+// The filter is built where its call set has been traced: x86-64, i386,
+// arm64, armhf, s390x, ppc64el, riscv64 and mips64el, each with its own
+// call numbers, FILTER_ARCH naming the ABI that the architecture check
+// lets through. (x32 and arm64's ILP32 share an entry with the 64-bit
+// programs but not their numbers, and have no filter.)
 #if defined(__x86_64__) && !defined(__ILP32__)
 #define FILTER_ARCH AUDIT_ARCH_X86_64
 #define FILTER_SEEK __NR_lseek
