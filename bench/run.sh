@@ -384,7 +384,7 @@ done
 cpu=$(awk -F ': *' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
 {
 	echo
-	echo "Measured $(date -u +%Y-%m-%d) on CPU: ${cpu:-unknown} ($(nproc) logical CPUs$([[ -n ${BENCH_CPU:-} ]] && echo ", runs pinned to CPU $BENCH_CPU")); $(uname -sr); ${compiler[cfexpand]} $("${compiler[cfexpand]}" -dumpfullversion 2>/dev/null || true)."
+	echo "Measured $(date -u +%Y-%m-%d), $(measured "$work/cmake/cfexpand/cfexpand"), on CPU: ${cpu:-unknown} ($(nproc) logical CPUs$([[ -n ${BENCH_CPU:-} ]] && echo ", runs pinned to CPU $BENCH_CPU")); $(uname -sr); ${compiler[cfexpand]} $("${compiler[cfexpand]}" -dumpfullversion 2>/dev/null || true)."
 	if ((runs == 1)); then
 		echo "One run of each; ratio = the other build's time / the program's time."
 	else

@@ -25,3 +25,12 @@ piped() {
 	awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }'
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# measured PROGRAM: what a results table was measured on, from the program
+# that was timed and the checkout: its version line and the commit, with a
+# mark when the working tree differed from it.
+measured() {
+	local commit
+	commit=$(git -C "${BASH_SOURCE[0]%/*}" rev-parse --short HEAD 2>/dev/null) || commit="no git"
+	[[ -n $(git -C "${BASH_SOURCE[0]%/*}" status --porcelain --untracked-files=no 2>/dev/null) ]] && commit+=" with uncommitted changes"
+	echo "$("$1" --version | head -n 1), commit $commit"
+}
