@@ -27,6 +27,8 @@ set -euo pipefail
 export LC_ALL=C
 
 top=$(cd "$(dirname "$0")/.." && pwd)
+# The command as given, for the results' own line.
+invocation="${BENCH_CPU:+BENCH_CPU=$BENCH_CPU }${BENCH_REFERENCE+BENCH_REFERENCE=$BENCH_REFERENCE }bench/run.sh${*:+ $*}"
 quick=0 record=0
 while (($#)); do
 	case $1 in
@@ -384,7 +386,7 @@ done
 cpu=$(awk -F ': *' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
 {
 	echo
-	echo "Measured $(date -u +%Y-%m-%d), $(measured "$work/cmake/cfexpand/cfexpand"), on CPU: ${cpu:-unknown} ($(nproc) logical CPUs$([[ -n ${BENCH_CPU:-} ]] && echo ", runs pinned to CPU $BENCH_CPU")); $(uname -sr); ${compiler[cfexpand]} $("${compiler[cfexpand]}" -dumpfullversion 2>/dev/null || true)."
+	echo "Measured $(date -u +%Y-%m-%d) with \`$invocation\`, $(measured "$work/cmake/cfexpand/cfexpand"), on CPU: ${cpu:-unknown} ($(nproc) logical CPUs$([[ -n ${BENCH_CPU:-} ]] && echo ", runs pinned to CPU $BENCH_CPU")); $(uname -sr); ${compiler[cfexpand]} $("${compiler[cfexpand]}" -dumpfullversion 2>/dev/null || true)."
 	if ((runs == 1)); then
 		echo "One run of each; ratio = the other build's time / the program's time."
 	else
