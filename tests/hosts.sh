@@ -80,6 +80,9 @@ hosts_possible() {
 	note_run_netns
 	if ! hosts_error=$(ip netns add "$ns" 2>&1); then
 		hosts_error="no network namespace here: $hosts_error"
+		# A failed add (in a chroot) may leave its name in /run/netns,
+		# which would keep the mount undo_run_netns removes.
+		ip netns del "$ns" 2>/dev/null || true
 		undo_run_netns
 		return 1
 	fi
