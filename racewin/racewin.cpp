@@ -4,76 +4,25 @@
 // turn, Vemo first, and whoever brings the product to n or beyond wins.
 #define PROGRAM "racewin"  // the one place the program names itself
 
-// === shared declarations: begin ===
-// The copied layer at the end of this file reads, writes, takes the
-// command line and confines the program; these are its state and the
-// calls the program makes of it.
-#include <cerrno>
-#include <cinttypes>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>  // snprintf alone: no stdio stream is used
 #include <cstring>
-#include <poll.h>
-#include <unistd.h>
-
-#ifndef PACKAGE
-#define PACKAGE "casefilters"
-#endif
-#ifndef VERSION
-#define VERSION "unknown"
-#endif
 
 namespace {
 
-const char version[] = PROGRAM " (" PACKAGE ") " VERSION "\n";
-
-// The tests' layer_buffer_size (tests/layer.hpp) is this size: change
-// both together, or the tests of the buffers' edges test nothing.
-char inbuf[1 << 16], outbuf[1 << 16];
-const char *inpos = inbuf, *inend = inbuf;
-// The end of what is stored in outbuf. Every call that may flush must see
-// it current: code that keeps its own copy (in a register, for speed)
-// stores it back before it writes, reserves, reads input (refill flushes
-// before it waits) or ends, or the flush writes the wrong bytes.
-char *outpos = outbuf;
-bool ateof;
-uint64_t line = 1;  // line of the next byte to be read
-
-// What the command line asks for.
+// Of the copied layer after main.
 enum request { read_input, show_help, show_version, refuse };
-
+extern const char version[];
+extern char outbuf[1 << 16];
+extern char *outpos;
 request arguments(int argc, char **argv, const char **unexpected);
 [[noreturn]] void reply(const char *text);
 [[noreturn]] void usage(const char *arg);
 void confine();
-inline int nextbyte();
-inline bool space(int c);
-[[maybe_unused]] uint64_t lastline();
-inline void reserve(size_t len);
-void putstr(const char *s, size_t len);
-[[maybe_unused]] void putch(char c);
-void flush();
-[[noreturn]] void badinput(uint64_t at, const char *what);
-[[noreturn]] void finish();
-
-}  // namespace
-// === shared declarations: end ===
-
-// === number reader declarations: begin ===
-namespace {
-
-// Read one unsigned 32-bit number into *v and the line it stands on into
-// *at: number() from anywhere, false at the end of input;
-// numberinbuffer() only a token wholly inside the buffer, without a call,
-// false for everything else, which number() then reads.
 inline bool number(uint32_t *v, uint64_t *at);
 inline bool numberinbuffer(uint32_t *v, uint64_t *at);
-
-}  // namespace
-// === number reader declarations: end ===
-
-namespace {
+inline void reserve(size_t len);
+[[noreturn]] void finish();
 
 const char help[] =
     "Usage: " PROGRAM " < FILE\n"
@@ -146,9 +95,27 @@ int main(int argc, char **argv)
 // The copied layer. Everything from here to the end of the file is the same
 // text in each program that has it, and the shared_layer test fails on any
 // difference: change it here, then write it into the other programs with
-// tests/shared_layer_test.sh --write PROGRAM. What one program alone needs
-// is switched on by a definition beside its PROGRAM line.
+// tests/shared_layer_test.sh --write PROGRAM. Each program declares before
+// main what its own code uses of it (request too, which main switches on);
+// what one program alone needs is switched on by a definition beside its
+// PROGRAM line.
 // ===========================================================================
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>  // snprintf alone: no stdio stream is used
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+#ifndef PACKAGE
+#define PACKAGE "casefilters"
+#endif
+#ifndef VERSION
+#define VERSION "unknown"
+#endif
 
 #ifndef SANDBOX
 #define SANDBOX 1
@@ -207,6 +174,20 @@ int main(int argc, char **argv)
 #endif
 
 namespace {
+
+const char version[] = PROGRAM " (" PACKAGE ") " VERSION "\n";
+
+// The tests' layer_buffer_size (tests/layer.hpp) is this size: change
+// both together (the tests of one buffer and a byte fail until they agree).
+char inbuf[1 << 16], outbuf[1 << 16];
+const char *inpos = inbuf, *inend = inbuf;
+// The end of what is stored in outbuf. Every call that may flush must see
+// it current: code that keeps its own copy (in a register, for speed)
+// stores it back before it writes, reserves, reads input (refill flushes
+// before it waits) or ends, or the flush writes the wrong bytes.
+char *outpos = outbuf;
+bool ateof;
+uint64_t line = 1;  // line of the next byte to be read
 
 // A descriptor left non-blocking by whoever set up the pipe or terminal
 // says EAGAIN where a blocking one would wait: wait for it here instead.
@@ -368,9 +349,10 @@ void putstr(const char *s, size_t len)
 	outpos += len;
 }
 
-// Input comes from standard input alone, so an operand or an unknown
-// option is refused, not silently ignored. On refuse, *unexpected is the
-// first argument that cannot be taken: after a known one, the next.
+// What the command line asks for. Input comes from standard input alone,
+// so an operand or an unknown option is refused, not silently ignored. On
+// refuse, *unexpected is the first argument that cannot be taken: after a
+// known one, the next.
 request arguments(int argc, char **argv, const char **unexpected)
 {
 	if (argc < 2)

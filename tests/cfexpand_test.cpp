@@ -142,40 +142,40 @@ TEST(Cfexpand, TokensAndLineEndsAcrossABlockEnd)
 	});
 }
 
+// The longest line in 32 bits: 94 bytes, 46 terms of one digit each.
+const Case longest = {"1836311903 2971215073\n", "[0;" + repeat("1,", 44) + "2]\n"};
+
+// Pairs whose lines make size bytes (200 or more): lines of 94 bytes, then
+// 4 ("[5]") and 5 ("[10]") to make up the rest.
+Case lines_of_size(size_t size)
+{
+	const Case four = {"5 1\n", "[5]\n"}, five = {"10 1\n", "[10]\n"};
+	const int longs = int((size - 200) / longest.out.size());
+	const size_t rest = size - size_t(longs) * longest.out.size();
+	const int fours = int(rest * 4 % 5), fives = int(rest - 4 * size_t(fours)) / 5;
+	return {repeat(longest.input, longs) + repeat(four.input, fours) + repeat(five.input, fives),
+	        repeat(longest.out, longs) + repeat(four.out, fours) + repeat(five.out, fives)};
+}
+
 // Lines begun at every byte of their length before the end of the output
-// buffer: the longest line in 32 bits (94 bytes: 46 terms, each of one
-// digit), and one that ends in a ten-digit term. Lines of 94, 4 and 5
-// bytes before them; many after them, so that any that went past the
-// buffer's end would write over input not yet read.
+// buffer: the longest line, and one that ends in a ten-digit term. Many
+// lines after them, so that any that went past the buffer's end would
+// write over input not yet read.
 TEST(Cfexpand, AnswerAcrossTheEndOfTheOutputBuffer)
 {
-	const Case longest = {"1836311903 2971215073\n", "[0;" + repeat("1,", 44) + "2]\n"};
 	const Case widest = {"4294967294 4294967295\n", "[0;1,4294967294]\n"};
-	const Case four = {"5 1\n", "[5]\n"}, five = {"10 1\n", "[10]\n"};
 	const Case tail = {repeat(longest.input, 450), repeat(longest.out, 450)};
 	std::vector<Case> cases;
 	for (const Case *across : {&longest, &widest})
-		for (size_t before = 1; before <= across->out.size(); before++) {
-			const size_t size = layer_buffer_size - before;
-			const int longs = int((size - 200) / longest.out.size());
-			const size_t rest = size - size_t(longs) * longest.out.size();
-			const int fours = int(rest * 4 % 5), fives = int(rest - 4 * size_t(fours)) / 5;
-			const Case head = {
-			    repeat(longest.input, longs) + repeat(four.input, fours) + repeat(five.input, fives),
-			    repeat(longest.out, longs) + repeat(four.out, fours) + repeat(five.out, fives)};
-			cases.push_back(across_the_output_buffer_end(
-			    head, before, {across->input + tail.input, across->out + tail.out}));
-		}
+		for (size_t before = 1; before <= across->out.size(); before++)
+			cases.push_back(across_the_output_buffer_end(lines_of_size(layer_buffer_size - before), before,
+			                                             {across->input + tail.input, across->out + tail.out}));
 	expect_cases(program, cases, true);
 }
 
-// 712 expansions of 92 bytes, two of 4 and five of 5.
 TEST(Cfexpand, OneBufferAndAByteInTwoWrites)
 {
-	const Case fibonacci = {"2971215073 1836311903\n", "[1;" + repeat("1,", 43) + "2]\n"};
-	expect_one_buffer_and_a_byte(
-	    program, {repeat(fibonacci.input, 712) + repeat("5 1\n", 2) + repeat("10 1\n", 5),
-	              repeat(fibonacci.out, 712) + repeat("[5]\n", 2) + repeat("[10]\n", 5)});
+	expect_one_buffer_and_a_byte(program, lines_of_size(layer_buffer_size + 1));
 }
 
 TEST(Cfexpand, LargeInputInLargeWrites)

@@ -175,32 +175,39 @@ TEST(Maxblock, CountRowsAndLineEndsAcrossABlockEnd)
 	});
 }
 
-// The answer 2500 begun with every room from 1 to 6 bytes left in the
-// output buffer, after answers of 3 bytes ("0" and its empty line) and 4
-// ("16"): as the last answer, without the empty line, and before one more.
-TEST(Maxblock, AnswerAcrossTheEndOfTheOutputBuffer)
+// The case count and first grids of an input whose answers begin with size
+// bytes (6 or more), of 3 ("0" and its empty line) and 4 ("16"), and
+// which has `more` grids after them.
+Case answers_of_size(size_t size, size_t more)
 {
 	const Case zero = {"\n\n", "0\n\n"}, sixteen = {"\n" + rows(4, "1111"), "16\n\n"};
+	const size_t sixteens = size % 3, zeros = (size - 4 * sixteens) / 3;
+	return {std::to_string(sixteens + zeros + more) + "\n" + repeat(sixteen.input, int(sixteens)) +
+	            repeat(zero.input, int(zeros)),
+	        repeat(sixteen.out, int(sixteens)) + repeat(zero.out, int(zeros))};
+}
+
+// The answer 2500 begun with every room from 1 to 6 bytes left in the
+// output buffer: as the last answer, without the empty line, and before
+// one more.
+TEST(Maxblock, AnswerAcrossTheEndOfTheOutputBuffer)
+{
 	const Case largest = {"\n" + rows(50, std::string(50, '1')), "2500\n"};
 	std::vector<Case> cases;
 	for (const Case &across : {largest, Case{largest.input + "\n1\n", largest.out + "\n1\n"}})
 		for (size_t before = 1; before < across.out.size(); before++) {
-			const size_t size = layer_buffer_size - before;
-			const size_t sixteens = size % 3, zeros = (size - 4 * sixteens) / 3;
-			const size_t count = sixteens + zeros + 1 + (across.out.size() > largest.out.size());
-			Case head{std::to_string(count) + "\n", ""};
-			head.input += repeat(sixteen.input, int(sixteens)) + repeat(zero.input, int(zeros));
-			head.out += repeat(sixteen.out, int(sixteens)) + repeat(zero.out, int(zeros));
-			cases.push_back(across_the_output_buffer_end(head, before, across));
+			const size_t more = across.out.size() > largest.out.size() ? 2 : 1;
+			cases.push_back(across_the_output_buffer_end(answers_of_size(layer_buffer_size - before, more),
+			                                             before, across));
 		}
 	expect_cases(program, cases, true);
 }
 
-// 21846 empty grids: their answers 0 with an empty line between them.
+// The answers end in an empty grid's "0", without the empty line.
 TEST(Maxblock, OneBufferAndAByteInTwoWrites)
 {
-	expect_one_buffer_and_a_byte(program,
-	                             {"21846\n" + repeat("\n\n", 21846), repeat("0\n\n", 21845) + "0\n"});
+	const Case head = answers_of_size(layer_buffer_size + 1 - 2, 1);
+	expect_one_buffer_and_a_byte(program, {head.input + "\n\n", head.out + "0\n"});
 }
 
 TEST(Maxblock, LargeInputInLargeWrites)

@@ -176,6 +176,15 @@ TEST(Racewin, TokensAndLineEndsAcrossABlockEnd)
 	});
 }
 
+// Targets whose answers, of 12 bytes (Kruda's) and 11 (Vemo's), make
+// size bytes (110 or more).
+Case answers_of_size(size_t size)
+{
+	const size_t krudas = size % 11, vemos = (size - 12 * krudas) / 11;
+	return {repeat("0\n", int(krudas)) + repeat("9\n", int(vemos)),
+	        repeat(kruda, int(krudas)) + repeat(vemo, int(vemos))};
+}
+
 // Each answer begun with 1 to 12 bytes of room left in the output buffer,
 // after answers of 11 and 12 bytes mixed. Many answers follow: any that
 // went past the buffer's end would write over input not yet read.
@@ -184,22 +193,15 @@ TEST(Racewin, AnswerAcrossTheEndOfTheOutputBuffer)
 	const Case tail = {repeat("0\n9\n", 1500), repeat(kruda + vemo, 1500)};
 	std::vector<Case> cases;
 	for (size_t before = 1; before <= kruda.size(); before++)
-		for (const Case &across : {Case{"9 1\n", vemo + kruda}, Case{"1 9\n", kruda + vemo}}) {
-			const size_t size = layer_buffer_size - before;
-			const size_t krudas = size % 11, vemos = (size - 12 * krudas) / 11;
-			Case head{repeat("0\n", int(krudas)) + repeat("9\n", int(vemos)),
-			          repeat(kruda, int(krudas)) + repeat(vemo, int(vemos))};
-			cases.push_back(across_the_output_buffer_end(
-			    head, before, {across.input + tail.input, across.out + tail.out}));
-		}
+		for (const Case &across : {Case{"9 1\n", vemo + kruda}, Case{"1 9\n", kruda + vemo}})
+			cases.push_back(across_the_output_buffer_end(answers_of_size(layer_buffer_size - before), before,
+			                                             {across.input + tail.input, across.out + tail.out}));
 	expect_cases(program, cases, true);
 }
 
-// Ten answers of 12 bytes and 5947 of 11.
 TEST(Racewin, OneBufferAndAByteInTwoWrites)
 {
-	expect_one_buffer_and_a_byte(program, {repeat("0\n", 10) + repeat("9\n", 5947),
-	                                       repeat(kruda, 10) + repeat(vemo, 5947)});
+	expect_one_buffer_and_a_byte(program, answers_of_size(layer_buffer_size + 1));
 }
 
 TEST(Racewin, LargeInputInLargeWrites)

@@ -6,8 +6,9 @@
 # copies, and shows the difference as a diff. What one program needs more
 # is switched on by a definition beside its PROGRAM line, outside the
 # markers, so the copies are the same text to the byte. Each file reads as
-# its program first: the declarations of the copies end before main, and
-# the copies themselves begin after it.
+# its program first: before main stand only its own declarations of what
+# it uses, and the copies begin after main; a marker of any other region
+# fails.
 #   shared_layer_test.sh [SOURCE_DIR]
 #   shared_layer_test.sh --write PROGRAM [SOURCE_DIR]
 # --write copies PROGRAM's regions, markers excluded, into the other files
@@ -117,18 +118,14 @@ if [ -n "$from" ]; then
 	cfexpand | maxblock | racewin) ;;
 	*) echo "$0: --write takes cfexpand, maxblock or racewin, not '$from'" >&2; exit 2 ;;
 	esac
-	write "shared declarations" cfexpand maxblock racewin
 	write "shared layer" cfexpand maxblock racewin
-	write "number reader declarations" cfexpand racewin
 	write "shared number reader" cfexpand racewin
 fi
-compare declarations "shared declarations" cfexpand maxblock racewin
 compare layer "shared layer" cfexpand maxblock racewin
-compare readerdeclarations "number reader declarations" cfexpand racewin
 compare reader "shared number reader" cfexpand racewin
 
-# order PROGRAM: main, the one line that starts "int main(", stands after
-# the declarations and before the copies.
+# order PROGRAM MARKER...: the file's region markers are those named, and
+# each region begins after main, the one line that starts "int main(".
 order() {
 	file=$1/$1.cpp
 	main=$(grep -n '^int main(' "$source/$file" | cut -d: -f1)
@@ -139,15 +136,21 @@ order() {
 	shift
 	for marker in "$@"; do
 		range=$(bounds "$file" "$marker" 2>/dev/null) || continue
-		case $marker in
-		*declarations) [ "${range#* }" -lt "$main" ] || complain "$file: the $marker must end before main (line $main)" ;;
-		*) [ "${range% *}" -gt "$main" ] || complain "$file: the $marker must begin after main (line $main)" ;;
-		esac
+		[ "${range% *}" -gt "$main" ] || complain "$file: the $marker must begin after main (line $main)"
 	done
+	grep -n '^// === .*: \(begin\|end\) ===$' "$source/$file" | while IFS=: read -r n text; do
+		name=${text#// === }
+		name=${name%: *}
+		case " $(printf '/%s/ ' "$@") " in
+		*" /$name/ "*) ;;
+		*) echo "$file:$n: '$text' marks no region that $file holds" ;;
+		esac
+	done >"$tmp/stray"
+	[ ! -s "$tmp/stray" ] || complain "$(cat "$tmp/stray")"
 }
-order cfexpand "shared declarations" "shared layer" "number reader declarations" "shared number reader"
-order maxblock "shared declarations" "shared layer"
-order racewin "shared declarations" "shared layer" "number reader declarations" "shared number reader"
+order cfexpand "shared layer" "shared number reader"
+order maxblock "shared layer"
+order racewin "shared layer" "shared number reader"
 if [ "$status" = 0 ]; then
 	echo "the copies of the shared layer and of the number reader are alike"
 fi
