@@ -168,10 +168,10 @@ int main(int argc, char **argv)
 #define SANDBOX 1
 #endif
 #if SANDBOX && defined(__linux__)
-// The filter is built where its call set has been traced: x86-64, i386,
-// arm64, armhf, s390x, ppc64el, riscv64 and mips64el, each with its own
-// call numbers, FILTER_ARCH naming the ABI that the architecture check
-// lets through. (x32 and arm64's ILP32 share an entry with the 64-bit
+// The filter is built where its call set has been traced (the
+// architectures FILTERS_FILTER_ARCHS names), each with its own call
+// numbers, FILTER_ARCH naming the ABI that the architecture check lets
+// through. (x32 and arm64's ILP32 share an entry with the 64-bit
 // programs but not their numbers, and have no filter.)
 #if defined(__x86_64__) && !defined(__ILP32__)
 #define FILTER_ARCH AUDIT_ARCH_X86_64
@@ -210,6 +210,13 @@ int main(int argc, char **argv)
 // their numbers.
 #define FILTER_ARCH AUDIT_ARCH_MIPSEL64
 #define FILTER_SEEK __NR_lseek
+#elif defined(__mips__) && defined(__MIPSEL__) && defined(_MIPS_SIM) && _MIPS_SIM == _ABIO32
+// mipsel's 32-bit ABI (o32), whose calls are numbered from 4000. A
+// 64-bit kernel takes n64's and n32's calls from it too (from 5000 and
+// 6000), whose numbers no rule allows. Its C library makes lseek(2) with
+// _llseek, as i386's does.
+#define FILTER_ARCH AUDIT_ARCH_MIPSEL
+#define FILTER_SEEK __NR__llseek
 #endif
 #endif
 #ifdef FILTER_ARCH

@@ -44,6 +44,8 @@ inline std::vector<Program> all_programs()
 	// which the C library makes as _llseek on i386, armhf and ppc64el.
 #if defined(__i386__) || defined(__arm__) || defined(__powerpc64__)
 	maxblock_calls.push_back("_llseek");
+#elif defined(__mips__) && defined(_MIPS_SIM) && _MIPS_SIM == _ABIO32
+	maxblock_calls.push_back("_llseek");  // mipsel's o32, 32-bit as well
 #else
 	maxblock_calls.push_back("lseek");
 #endif
