@@ -262,8 +262,8 @@ int main(int argc, char **argv)
 #endif
 #if SANDBOX && defined(__linux__)
 // The filter is built where its call set has been traced: x86-64, i386,
-// arm64, armhf, s390x, ppc64el, riscv64 and mips64el, each with its own
-// call numbers, FILTER_ARCH naming the ABI that the architecture check
+// arm64, armel, armhf, s390x, ppc64el, riscv64 and mips64el, each with its
+// own call numbers, FILTER_ARCH naming the ABI that the architecture check
 // lets through. (x32 and arm64's ILP32 share an entry with the 64-bit
 // programs but not their numbers, and have no filter.)
 #if defined(__x86_64__) && !defined(__ILP32__)
@@ -283,6 +283,13 @@ int main(int argc, char **argv)
 // (OABI_COMPAT), so every call the filter sees is an EABI one; ARM's
 // private calls (cacheflush, set_tls: from 0x0f0000) are numbers like
 // any other, allowed by no rule.
+#define FILTER_ARCH AUDIT_ARCH_ARM
+#define FILTER_SEEK __NR__llseek
+#elif defined(__arm__) && defined(__ARM_EABI__) && !defined(__ARM_PCS_VFP) && !defined(__ARMEB__)
+// armel, soft float: floating point is passed in core registers, which
+// changes no call. Its own trace has armhf's set, _llseek and all; on its
+// ARMv5 and ARMv6 processors the C library reads the thread pointer
+// through the kernel's user helper page, a plain call, not a system call.
 #define FILTER_ARCH AUDIT_ARCH_ARM
 #define FILTER_SEEK __NR__llseek
 #elif defined(__s390x__)
