@@ -28,7 +28,7 @@ function(filters_target_arch)
 #define ARCH "arm64 aarch64"
 #elif defined(__arm__) && defined(__ARM_PCS_VFP)
 #define ARCH "armhf armhf"
-#elif defined(__arm__) && defined(__ARMEL__)
+#elif defined(__arm__) && defined(__ARMEL__) && defined(__ARM_EABI__)
 #define ARCH "armel armel"
 #elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
 #define ARCH "ppc64el ppc64le"

@@ -145,6 +145,13 @@ int main(int argc, char **argv)
 // any other, allowed by no rule.
 #define FILTER_ARCH AUDIT_ARCH_ARM
 #define FILTER_SEEK __NR__llseek
+#elif defined(__arm__) && defined(__ARM_EABI__) && !defined(__ARM_PCS_VFP) && !defined(__ARMEB__)
+// armel, soft float: floating point is passed in core registers, which
+// changes no call. Its own trace has armhf's set, _llseek and all; on its
+// ARMv5 and ARMv6 processors the C library reads the thread pointer
+// through the kernel's user helper page, a plain call, not a system call.
+#define FILTER_ARCH AUDIT_ARCH_ARM
+#define FILTER_SEEK __NR__llseek
 #elif defined(__s390x__)
 #define FILTER_ARCH AUDIT_ARCH_S390X
 #define FILTER_SEEK __NR_lseek

@@ -41,7 +41,7 @@ inline std::vector<Program> all_programs()
 #endif
 	std::vector<std::string> maxblock_calls = calls;
 	// maxblock gives back with lseek(2) what it read past its last case,
-	// which the C library makes as _llseek on i386, armhf and ppc64el.
+	// which the C library makes as _llseek on i386, armel, armhf and ppc64el.
 #if defined(__i386__) || defined(__arm__) || defined(__powerpc64__)
 	maxblock_calls.push_back("_llseek");
 #elif defined(__mips__) && defined(_MIPS_SIM) && _MIPS_SIM == _ABIO32
