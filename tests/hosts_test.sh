@@ -29,7 +29,7 @@ skip() {
 	exit 77
 }
 ((EUID == 0)) || skip "makes its hosts as network namespaces, which needs root"
-for tool in parallel ssh ssh-keygen /usr/sbin/sshd ip taskset timeout; do
+for tool in parallel ssh ssh-keygen /usr/sbin/sshd ip taskset timeout unshare nsenter; do
 	command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 # shellcheck source=tests/hosts.sh
@@ -286,7 +286,9 @@ for r in "${checks[@]}"; do
 	run "$r" && outcome "$r"
 	for i in 1 2 3; do printf 'h%s\t%s\n' "$i" "$(PATH=$bin:$PATH bash -c "${r##*--tag }")"; done >"$work/expected"
 	sort "$result" | cmp -s "$work/expected" - || fail "the look at 3 hosts wrote '$(head -c 500 "$result")'"
-	((status == 0)) && [[ ! -s $work/err ]] || fail "the look at 3 hosts: status $status; $(head -c 500 "$work/err")"
+	if ((status != 0)) || [[ -s $work/err ]]; then
+		fail "the look at 3 hosts: status $status; $(head -c 500 "$work/err")"
+	fi
 done
 
 # A mistyped host, hx2 for h2: the streamed answers are exact and the ssh
@@ -302,7 +304,8 @@ done
 for r in "${checks[@]}"; do
 	rm -rf "$work/run" && mkdir "$work/run"
 	run "$r" && outcome "$r"
-	((status == 1)) && cat "$result" "$work/err" | grep -q -w hx2 ||
+	((status == 1)) || fail "the look at h1, hx2 and h3: status $status"
+	cat "$result" "$work/err" | grep -q -w hx2 ||
 		fail "the look at h1, hx2 and h3: status $status, and hx2 not named: $(cat "$result" "$work/err" | head -c 500)"
 done
 names=
@@ -317,7 +320,8 @@ host_full() { # host_full DIR: host 2's DIR on a full tmpfs, holding what it hel
 		cp -a "$1.made/." "$1" && rm -rf "$1.made" && { dd if=/dev/zero of="$1/fill" bs=64k 2>/dev/null || :; }' sh "/root/$1"
 }
 said() { # said WHAT WHERE PATTERN: status not 0, and PATTERN on standard error
-	((status != 0)) && grep -q -e "$3" "$work/err" ||
+	((status != 0)) || fail "$1 with its $2 on a full disk: status 0"
+	grep -q -e "$3" "$work/err" ||
 		fail "$1 with its $2 on a full disk: status $status; standard error: $(head -c 500 "$work/err")"
 }
 for r in "${streams[@]}" "${back[@]}" "${beside[@]}" "${checks[@]}"; do

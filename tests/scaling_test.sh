@@ -74,6 +74,7 @@ unshare=()
 mkdir "$work/probe"
 for try in "unshare -m --propagation private" "unshare -r -m --propagation private"; do
 	read -ra u <<<"$try"
+	# shellcheck disable=SC2016 # the inner shell expands it
 	if "${u[@]}" sh -c 'mount -t tmpfs -o size=64k tmpfs "$1"' sh "$work/probe" 2>"$work/probe.err"; then
 		unshare=("${u[@]}")
 		break
@@ -91,6 +92,7 @@ full() {
 	mkdir "$run" "$run.tmp"
 	{
 		sed -n "1,$((k - 1))p" "$recipe"
+		# shellcheck disable=SC2016 # the recipe's shell expands it
 		echo 'dd if=/dev/zero of="$fill/fill" bs=64k 2>/dev/null || :'
 		sed -n "${k}p" "$recipe"
 	} >"$run.sh"
