@@ -8,11 +8,11 @@
 # chunk: a status other than 0 and the program's diagnostic. Then each
 # block in a private mount namespace, once with its folder on a full tmpfs
 # and once with GNU parallel's temporary folder ($TMPDIR) on one: a status
-# other than 0 and a line that says so. Those mounts need root or a user
-# namespace (unshare -rm); where neither is to be had (an ordinary user in
-# a chroot, as in .ci/bare-debian) the full-disk runs are skipped, and say
-# so, and the rest still counts. CI's root runs (.ci/run, .ci/i386) and
-# the hosts test make them.
+# other than 0 and a line that says so. Those mounts need a mount
+# namespace made as root or in a user namespace (unshare -rm), which a
+# chroot refuses: in .ci/bare-debian and .ci/i386 the full-disk runs are
+# skipped, and say so, and the rest still counts. .ci/run's test workflow,
+# as root on the machine itself, makes them.
 #   scaling_test.sh SOURCE_DIR WORK_DIR CFEXPAND RACEWIN
 set -euo pipefail
 (($# == 4)) || { echo "usage: $0 SOURCE_DIR WORK_DIR CFEXPAND RACEWIN" >&2; exit 2; }
