@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Times the README's recipes for several hosts, as written there (read by
-# tests/hosts.sh), at 1, 2 and 3 hosts made on this machine as network
+# Times the recipes for several hosts in casefilters-scaling(7), as
+# written there (read by tests/hosts.sh), at 1, 2 and 3 hosts made on this machine as network
 # namespaces, beside one program on the same input; writes
 # build/bench-hosts/results.md (with --record, also into bench/README.md,
 # between its hosts markers).
@@ -47,7 +47,7 @@ cc -O2 -o generate "$top/bench/generate.c"
 . "$top/tests/hosts.sh"
 # shellcheck source=bench/timing.sh
 . "$top/bench/timing.sh"
-readme_recipes "$top/README.md" || { echo "$0: $hosts_error" >&2; exit 1; }
+page_recipes "$top/casefilters-scaling.7" || { echo "$0: $hosts_error" >&2; exit 1; }
 trap remove_hosts EXIT
 make_hosts "$work/hosts" "$work/bin" 3 "${cpus[@]:1}"
 for p in cfexpand racewin; do "bin/$p" <"$p.in" >"$p.out"; done
@@ -71,11 +71,11 @@ timed() {
 	rm -rf run && mkdir run
 	for ((i = 1; i <= n; i++)); do echo "1/h$i"; done >run/sshlogins
 	if [[ " ${hosts_streams[*]} " == *" $recipe "* ]]; then
-		in=${recipe##* < } in=${in%% > *}
+		in=${recipe##* < } in=${in%% *}
 		ln -s "$work/$p.in" "run/$in"
 	fi
 	t0=$(now)
-	(cd run && the_client taskset -c "${cpus[0]}" bash -c "$hosts_ssh_line; $recipe") ||
+	(cd run && the_client taskset -c "${cpus[0]}" bash -c "$hosts_preamble; $recipe") ||
 		{ echo "$0: status $? from $recipe" >&2; exit 1; }
 	t1=$(now)
 	if [[ " ${hosts_beside[*]} " == *" $recipe "* ]]; then

@@ -23,13 +23,18 @@
 #                           namespaces (not in a chroot, where ip netns
 #                           exec cannot make its mounts private); if not,
 #                           hosts_error says why
-#   readme_recipes README   the recipes for several hosts in README's
-#                           Scaling out: hosts_ssh_line, the ssh= line, and
-#                           each `parallel --slf` line in hosts_streams (a
-#                           file streamed: --pipe, < IN > OUT), hosts_back
-#                           (--nonall, answers brought back: ' > OUT) or
+#   page_recipes PAGE       the recipes for several hosts in PAGE
+#                           (casefilters-scaling.7, through
+#                           page_recipes.awk beside this file):
+#                           hosts_preamble, its set and ssh= lines joined
+#                           by ";", and each `parallel --slf` line in
+#                           hosts_streams (a file streamed: --pipe,
+#                           < IN [| cat] > OUT), hosts_back (--nonall,
+#                           answers brought back: ' [| cat] > OUT),
 #                           hosts_beside (--nonall, answers left on the
-#                           hosts); on a failure, hosts_error says why
+#                           hosts) or hosts_checks (--nonall, no loop: a
+#                           look at each host); on a failure, hosts_error
+#                           says why
 #   program RECIPE          the program a recipe runs
 #   pattern RECIPE          the files a --nonall recipe's loop answers
 #
@@ -51,6 +56,7 @@ hosts_sshd=()
 hosts_cpu=()
 hosts_count=0
 hosts_error=
+hosts_preamble=
 
 # ip netns add binds /run/netns onto itself the first time it runs; that
 # mount and the folder are undone with the last namespace, unless they
@@ -221,26 +227,29 @@ remove_hosts() {
 	hosts_count=0
 }
 
-readme_recipes() {
+page_recipes() {
 	local section r
-	section=$(awk '/^## / { on = ($0 == "## Scaling out") } on' "$1")
-	hosts_ssh_line=$(sed -n 's/^    \(ssh=.*\)$/\1/p' <<<"$section")
-	hosts_streams=() hosts_beside=() hosts_back=()
-	[[ -n $hosts_ssh_line ]] || { hosts_error="no ssh= line in $1's Scaling out"; return 1; }
+	section=$(awk -v sections='Several hosts|Data on the hosts' -f "${BASH_SOURCE[0]%/*}/page_recipes.awk" "$1") ||
+		{ hosts_error="cannot read the recipes of $1"; return 1; }
+	hosts_preamble=$(grep -e '^set ' -e '^ssh=' <<<"$section" | paste -s -d';')
+	hosts_streams=() hosts_beside=() hosts_back=() hosts_checks=()
+	[[ $hosts_preamble == *ssh=* ]] || { hosts_error="no ssh= line in $1's recipes for several hosts"; return 1; }
 	while read -r r; do
-		if [[ $r == *" --pipe "* && $r =~ \ \<\ [^\ ]+\ \>\ [^\ ]+$ ]]; then
+		if [[ $r == *" --pipe "* && $r =~ \ \<\ [^\ ]+\ (\|\ cat\ )?\>\ [^\ ]+$ ]]; then
 			hosts_streams+=("$r")
-		elif [[ $r == *" --nonall "* && $r =~ \'\ \>\ [^\ ]+$ ]]; then
+		elif [[ $r == *" --nonall "* && $r =~ \'\ (\|\ cat\ )?\>\ [^\ ]+$ ]]; then
 			hosts_back+=("$r")
 		elif [[ $r == *" --nonall "* && -n $(pattern "$r") ]]; then
 			hosts_beside+=("$r")
+		elif [[ $r == *" --nonall "* && $r != *"'"* && $r != *">"* ]]; then
+			hosts_checks+=("$r")
 		else
 			hosts_error="a recipe of an unknown kind in $1: $r"
 			return 1
 		fi
-	done < <(sed -n 's/^    \(parallel --slf .*\)$/\1/p' <<<"$section")
-	((${#hosts_streams[@]} >= 2 && ${#hosts_beside[@]} && ${#hosts_back[@]})) || {
-		hosts_error="$1's Scaling out has not a streaming recipe for each program and both kinds for data on the hosts"
+	done < <(grep '^parallel --slf ' <<<"$section")
+	((${#hosts_streams[@]} >= 2 && ${#hosts_beside[@]} && ${#hosts_back[@]} && ${#hosts_checks[@]})) || {
+		hosts_error="$1 has not a streaming recipe for each program, both kinds for data on the hosts and a look at the hosts"
 		return 1
 	}
 }

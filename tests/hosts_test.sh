@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The README's recipes for several hosts, taken from its Scaling out
-# section and run as written (the ssh= line, then each `parallel --slf`
-# line) on three hosts made here (tests/hosts.sh), which have the built
+# The recipes for several hosts in casefilters-scaling(7), read by
+# tests/hosts.sh and run as written (the set and ssh= lines, then each
+# `parallel --slf` line) on three hosts made here, which have the built
 # package's programs as installed. Each recipe at 1, 2 and 3 hosts gives
 # one program's bytes and status 0; so does each streaming recipe at 3
 # hosts when one host's sshd and its sessions are killed mid-run, when
-# its link goes down mid-run, and when it never answers from the start. A
-# faulty case in one chunk, or in one host's file, gives a status other
-# than 0, the program's diagnostic, and every answer before it.
+# its link goes down mid-run, when it never answers from the start, and
+# when its name is mistyped, which the streaming recipe's ssh log then
+# names, as does the look at the hosts. A faulty case in one chunk, or in
+# one host's file, gives a status other than 0, the program's diagnostic,
+# and every answer before it. Each recipe with its output on a full tmpfs
+# (this machine's folder, in a private mount namespace; for the answers
+# left on the hosts, host 2's folder in its own), and each with GNU
+# parallel's temporary folder on one, gives a status other than 0 and a
+# line that says why.
 #   hosts_test.sh SOURCE_DIR WORK_DIR PACKAGES
 # PACKAGES is where installed_and_packaged left the .deb (or, without
 # one, the .tar.gz). The one change made to a recipe is its --block, 1M
@@ -23,7 +29,7 @@ skip() {
 	exit 77
 }
 ((EUID == 0)) || skip "makes its hosts as network namespaces, which needs root"
-for tool in parallel ssh ssh-keygen /usr/sbin/sshd ip taskset timeout; do
+for tool in parallel ssh ssh-keygen /usr/sbin/sshd ip taskset timeout unshare nsenter; do
 	command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 # shellcheck source=tests/hosts.sh
@@ -48,8 +54,9 @@ else
 	bin=$(echo "$work"/package/*/bin)
 fi
 
-readme_recipes "$source/README.md" || fail "$hosts_error"
-ssh_line=$hosts_ssh_line streams=("${hosts_streams[@]}") beside=("${hosts_beside[@]}") back=("${hosts_back[@]}")
+page_recipes "$source/casefilters-scaling.7" || fail "$hosts_error"
+preamble=$hosts_preamble streams=("${hosts_streams[@]}") beside=("${hosts_beside[@]}") back=("${hosts_back[@]}")
+checks=("${hosts_checks[@]}")
 trap remove_hosts EXIT
 trap 'exit 1' INT TERM
 make_hosts "$work/hosts" "$bin" 3
@@ -65,19 +72,33 @@ for p in cfexpand racewin; do
 	{ sed -n "1,$((n_cases / 4))p" "$work/$p.in"; echo "$bad"; sed -n "$((n_cases / 4 + 1)),\$p" "$work/$p.in"; } >"$work/$p.bad"
 done
 
-# run RECIPE: the recipe in $work/run, as the README gives it but for the
-# block size, with an sshlogin file of hosts h1 to h$hosts, a job each;
-# its standard error in $work/err, its status in $work/status
+# run RECIPE: the recipe in $work/run, as the page gives it but for the
+# block size, with an sshlogin file of the hosts in $names (by default h1
+# to h$hosts), a job each; its standard output in $work/out, its standard
+# error in $work/err, its status in $work/status. With full=output the
+# folder, and with full=tmp GNU parallel's temporary folder, is a tmpfs
+# filled to the last byte, in a mount namespace of the run's own.
 run() {
 	local recipe=${1//--block +([^ ])/--block 1M} i s=0
-	for ((i = 1; i <= hosts; i++)); do echo "1/h$i"; done >"$work/run/sshlogins"
-	(cd "$work/run" && the_client timeout 120 bash -c "$ssh_line; $recipe") 2>"$work/err" || s=$?
+	for i in ${names:-$(seq -f h%.0f "$hosts")}; do echo "1/$i"; done >"$work/run/sshlogins"
+	# shellcheck disable=SC2016 # the inner shell expands them
+	(cd "$work/run" && the_client timeout 120 unshare -m --propagation private bash -c '
+		set -e
+		if [ -n "$1" ]; then
+			cp -a "$PWD" "$PWD.made" && mkdir "$PWD.tmp"
+			mount -t tmpfs -o size=64m tmpfs "$PWD" && mount -t tmpfs -o size=64m tmpfs "$PWD.tmp"
+			cd "$PWD" && cp -a "$PWD.made/." . && rm -rf "$PWD.made"
+			export TMPDIR=$PWD.tmp fill=$PWD
+			[ "$1" = output ] || fill=$TMPDIR
+			dd if=/dev/zero of="$fill/fill" bs=64k 2>/dev/null || :
+		fi
+		exec bash -c "$2"' sh "${full:-}" "$preamble; $recipe") >"$work/out" 2>"$work/err" || s=$?
 	echo $s >"$work/status"
 }
 # stream RECIPE INPUT: the streaming recipe reading INPUT
 stream() {
 	local in
-	in=${1##* < } in=${in%% > *}
+	in=${1##* < } in=${in%% *}
 	rm -rf "$work/run" && mkdir "$work/run" && ln -s "$2" "$work/run/$in"
 	run "$1"
 }
@@ -85,7 +106,8 @@ stream() {
 # standard output if it has none)
 outcome() {
 	status=$(cat "$work/status")
-	result=$work/run/${1##* > }
+	result=$work/out
+	[[ $1 != *" > "* ]] || result=$work/run/${1##* > }
 }
 shopt -s extglob
 hosts=3
@@ -111,12 +133,19 @@ faulty() {
 		fail "$1: standard error is '$(head -c 500 "$work/err")', not '$(cat "$work/$2.bad.err")' at some line"
 }
 
+# sshlog RECIPE: the file into which the streaming recipe's ssh writes
+# (-E FILE), in the run's folder
+sshlog() {
+	local l=${1#*-E }
+	echo "$work/run/${l%%[ \"]*}"
+}
 # Streaming, at 1, 2 and 3 hosts, then a faulty case.
 for hosts in 1 2 3; do
 	for r in "${streams[@]}"; do
 		p=$(program "$r")
 		stream "$r" "$work/$p.in" && outcome "$r"
 		exact "$p streamed to $hosts hosts" "$work/$p.out"
+		[[ ! -s $(sshlog "$r") ]] || fail "$p streamed to $hosts hosts: the ssh log names a failure: $(cat "$(sshlog "$r")")"
 	done
 done
 for r in "${streams[@]}"; do
@@ -250,4 +279,73 @@ for r in "${beside[@]}" "${back[@]}"; do
 		answered_beside "$r" "$what"
 	fi
 done
-echo "hosts: every recipe exact at 1, 2 and 3 hosts and through each fault, in $SECONDS s"
+# The look at the hosts: each host's line, and status 0.
+hosts=3
+for r in "${checks[@]}"; do
+	rm -rf "$work/run" && mkdir "$work/run"
+	run "$r" && outcome "$r"
+	for i in 1 2 3; do printf 'h%s\t%s\n' "$i" "$(PATH=$bin:$PATH bash -c "${r##*--tag }")"; done >"$work/expected"
+	sort "$result" | cmp -s "$work/expected" - || fail "the look at 3 hosts wrote '$(head -c 500 "$result")'"
+	if ((status != 0)) || [[ -s $work/err ]]; then
+		fail "the look at 3 hosts: status $status; $(head -c 500 "$work/err")"
+	fi
+done
+
+# A mistyped host, hx2 for h2: the streamed answers are exact and the ssh
+# log names it; the look at the hosts names it and fails.
+names="h1 hx2 h3"
+for r in "${streams[@]}"; do
+	p=$(program "$r")
+	stream "$r" "$work/$p.in" && outcome "$r"
+	exact "$p streamed to h1, hx2 and h3" "$work/$p.out"
+	grep -q -w hx2 "$(sshlog "$r")" 2>/dev/null ||
+		fail "$p streamed to h1, hx2 and h3: the ssh log does not name hx2: $(cat "$(sshlog "$r")" 2>&1)"
+done
+for r in "${checks[@]}"; do
+	rm -rf "$work/run" && mkdir "$work/run"
+	run "$r" && outcome "$r"
+	((status == 1)) || fail "the look at h1, hx2 and h3: status $status"
+	cat "$result" "$work/err" | grep -q -w hx2 ||
+		fail "the look at h1, hx2 and h3: status $status, and hx2 not named: $(cat "$result" "$work/err" | head -c 500)"
+done
+names=
+
+# Full disks: each recipe with its output on a full tmpfs, and with GNU
+# parallel's temporary folder on one, ends with a status other than 0 and
+# the line that says why. The answers left on the hosts are written on
+# host 2's full folder, mounted in its sshd's mount namespace.
+host_full() { # host_full DIR: host 2's DIR on a full tmpfs, holding what it held
+	# shellcheck disable=SC2016 # the inner shell expands them
+	nsenter -t "${hosts_sshd[2]}" -m sh -c 'cp -a "$1" "$1.made" && mount -t tmpfs -o size=64m tmpfs "$1" &&
+		cp -a "$1.made/." "$1" && rm -rf "$1.made" && { dd if=/dev/zero of="$1/fill" bs=64k 2>/dev/null || :; }' sh "/root/$1"
+}
+said() { # said WHAT WHERE PATTERN: status not 0, and PATTERN on standard error
+	((status != 0)) || fail "$1 with its $2 on a full disk: status 0"
+	grep -q -e "$3" "$work/err" ||
+		fail "$1 with its $2 on a full disk: status $status; standard error: $(head -c 500 "$work/err")"
+}
+for r in "${streams[@]}" "${back[@]}" "${beside[@]}" "${checks[@]}"; do
+	p=$(program "$r") pat=$(pattern "$r")
+	[[ -z $pat ]] || place "$pat" "$p"
+	what="$p, ${r:0:60}..."
+	for full in output tmp; do
+		rm -rf "$work/run" "$work/run.tmp" && mkdir "$work/run"
+		if [[ $full == output && " ${beside[*]} " == *" $r "* ]]; then
+			host_full "${pat%/*}"
+			full='' run "$r" && outcome "$r"
+			nsenter -t "${hosts_sshd[2]}" -m umount "/root/${pat%/*}"
+			said "$what" "answers on h2" 'cfexpand: write error: No space left on device$'
+			continue
+		fi
+		[[ $full == tmp || " ${checks[*]} " != *" $r "* ]] || continue
+		if [[ " ${streams[*]} " == *" $r "* ]]; then stream "$r" "$work/$p.in"; else run "$r"; fi
+		outcome "$r"
+		if [[ $full == output ]]; then
+			said "$what" output ': No space left on device$'
+		else
+			said "$what" "temporary folder" '^parallel: Error: Output is incomplete\.$'
+		fi
+	done
+done
+full=
+echo "hosts: every recipe exact at 1, 2 and 3 hosts and through each fault, and failing on a full disk, in $SECONDS s"

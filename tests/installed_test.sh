@@ -3,8 +3,8 @@
 # Installs the build into a temporary prefix and packs it with cpack into
 # PACKAGES (where the lintian check finds the .deb afterwards), then
 # checks that the installed and the packaged programs run on their examples
-# and tell the package's version, that every manual page (each program's
-# and the shared one) is in place, compressed and renders, that README.md
+# and tell the package's version, that every manual page (each program's,
+# the shared one and the recipes') is in place, compressed and renders, that README.md
 # is there and, outside the .deb alone, CHANGELOG.md and (if LICENSE is
 # ON) LICENSE, in the .deb Debian's changelog and copyright file, and that
 # the .deb has Debian's name, a versioned C library dependency and,
@@ -52,7 +52,7 @@ check() { # check ROOT [debian]: ROOT is a prefix that holds everything
 	for page in $programs; do
 		echo "man1/$page.1.gz"
 	done >"$tmp/pages"
-	echo "man7/$package.7.gz" >>"$tmp/pages"
+	printf 'man7/%s.7.gz\nman7/%s-scaling.7.gz\n' "$package" "$package" >>"$tmp/pages"
 	while read -r page; do
 		gzip -t "$1/$mandir/$page"
 		if command -v man >/dev/null; then
