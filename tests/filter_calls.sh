@@ -147,9 +147,11 @@ calls() {
 		fi
 	done <"$tmp/elements"
 
-	# Every __NR_ name of the target's headers, and its number.
+	# Every __NR_ name of the target's headers, and its number; but the
+	# bases that armhf and mips64el number their calls from.
 	printf '#include <sys/syscall.h>\n' | "$@" -E -dM - |
-		sed -n 's/^#define __NR_\([A-Za-z0-9_]*\) .*/\1/p' | sort -u >"$tmp/names"
+		sed -n 's/^#define __NR_\([A-Za-z0-9_]*\) .*/\1/p' | grep -v -e SYSCALL_BASE -e '^Linux' |
+		sort -u >"$tmp/names"
 	{
 		printf '#include <sys/syscall.h>\n'
 		sed 's/.*/@&@ __NR_&/' "$tmp/names"
