@@ -1,15 +1,16 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The system calls a program's seccomp filter allows, and those the tests
-# expect of it, on each architecture that the filter names: what decides
-# them is the preprocessor (the filter's #if branches, its FILTER_SEEK,
-# every __NR_ number; the #if of tests/programs.hpp), so the program's
-# shared layer and tests/programs.hpp are preprocessed for each. The
-# build's own target is preprocessed with the build's compiler, flags and
-# definitions; every other architecture with its triple's preprocessor
-# (TRIPLE-cpp), which a row of .ci/cross's table names unless CI runs the
-# architecture natively (amd64 by .ci/run, i386 by .ci/i386). Written to
-# OUTPUT, each line tagged with its architecture:
+# list for it, on each architecture given: the preprocessor decides them
+# (the filter's #if branches, its FILTER_SEEK, every __NR_ number; the
+# #if of tests/programs.hpp), so the program's shared layer and
+# tests/programs.hpp are preprocessed for each. The build's own target is
+# preprocessed with the build's compiler, flags and definitions; any other
+# architecture with its triple's preprocessor, TRIPLE-cpp (Debian's
+# cpp-TRIPLE and libc6-dev-ARCH-cross), where CI checks it: the triple is
+# that of a row of both .ci/cross's and .ci/confined's tables, unless CI
+# runs the architecture natively (amd64 in .ci/run, i386 in .ci/i386).
+# Written to OUTPUT, each line tagged with its architecture:
 #   ARCH allowed N   for each number that the filter lets through, that is
 #                    each comparison of the call's number
 #                    (BPF_JMP|BPF_JEQ|BPF_K) followed by a return of
@@ -18,8 +19,7 @@
 #   ARCH tested NAME for each call that tests/programs.hpp lists for it
 #   ARCH NAME N      for each system call that the headers number
 #   ARCH skip WHY    where no preprocessor for the architecture is installed
-#   ARCH fails WHY   where CI would check it nowhere: neither run natively
-#                    nor a row of both .ci/cross's and .ci/confined's tables
+#   ARCH fails WHY   where CI checks it nowhere
 # so that a test can compare the names a document or a test lists with
 # what the filter allows, by number, on every architecture. The
 # definitions are the program's, each given with -D but SANDBOX, so that
@@ -33,24 +33,28 @@
 set -eu
 ci=$(dirname "$0")/../.ci
 
-# The triples of the architectures CI runs natively, then of .ci/cross's rows.
+# The architectures CI runs natively, and their triples.
 native="
 amd64 x86_64-linux-gnu
 i386  i686-linux-gnu
 "
-table() { sed -n '/^table="$/,/^"$/p' "$1"; }
+# column SCRIPT ARCH N: field N of ARCH's row in the table of .ci/SCRIPT.
+column() { sed -n '/^table="$/,/^"$/p' "$ci/$1" | awk -v a="$2" -v n="$3" '$1 == a { print $n }'; }
 # triple ARCH: its triple, or nothing where CI checks it nowhere.
 triple() {
-	if t=$(printf '%s\n' "$native" | awk -v a="$1" '$1 == a { print $2 }') && [ -n "$t" ]; then
+	t=$(printf '%s\n' "$native" | awk -v a="$1" '$1 == a { print $2 }')
+	if [ -n "$t" ]; then
 		echo "$t"
-	elif table "$ci/confined" | awk -v a="$1" '$1 == a { f = 1 } END { exit !f }'; then
-		table "$ci/cross" | awk -v a="$1" '$1 == a { print $2 }'
+	else
+		t=$(column cross "$1" 2)
+		if [ -n "$t" ] && [ "$t" = "$(column confined "$1" 3)" ]; then echo "$t"; fi
 	fi
 }
 
 if [ "${1:-}" = --packages ]; then
 	host=$(dpkg --print-architecture)
-	for arch in $(printf '%s\n' "$native" | awk 'NF { print $1 }') $(table "$ci/cross" | awk 'NF > 1 { print $1 }'); do
+	for arch in $(printf '%s\n' "$native" | awk 'NF { print $1 }') \
+		$(sed -n '/^table="$/,/^"$/p' "$ci/cross" | awk 'NF > 1 { print $1 }'); do
 		[ "$arch" = "$host" ] && continue
 		t=$(triple "$arch")
 		[ -n "$t" ] && echo "cpp-$(echo "$t" | tr _ -) libc6-dev-$arch-cross"
@@ -186,8 +190,9 @@ target=${archs%% *}
 		[ "$arch" = "$target" ] && continue
 		t=$(triple "$arch")
 		if [ -z "$t" ]; then
-			echo "$arch fails CI checks $arch nowhere: it runs amd64 and i386 natively," \
-				"and any other architecture that has a row in both .ci/cross's and .ci/confined's tables"
+			echo "$arch fails CI checks $arch nowhere: it runs $(printf '%s\n' "$native" |
+				awk 'NF { printf "%s%s", s, $1; s = " and " }') natively, and any other architecture" \
+				"by a row of the same triple in .ci/cross's and .ci/confined's tables"
 		elif ! command -v "$t-cpp" >/dev/null; then
 			echo "$arch skip no preprocessor for $arch: $t-cpp is not installed" \
 				"(tests/filter_calls.sh --packages names the packages)"
