@@ -32,7 +32,7 @@ inline std::vector<Program> all_programs()
 	// Where there is no poll call (arm64, riscv64) the C library waits in
 	// ppoll, which the kernel resumes itself after a stop. The sandbox test
 	// TheFilterIsWhatThePageAndTheTestsList holds each program's list to
-	// the calls its filter allows on the target.
+	// the calls its filter allows, on every architecture.
 #ifdef SYS_poll
 	const std::vector<std::string> calls = {"read", "write", "poll", "restart_syscall",
 	                                        "close", "exit_group"};

@@ -422,26 +422,39 @@ TEST(Sandbox, TracedCallsStayWithinTheSet)
 	}
 }
 
-// What filter_calls.sh read out of a program's source with the build's
-// compiler: the numbers its filter allows, and the number of each system
-// call of the target.
+// What filter_calls.sh read out of a program's source and
+// tests/programs.hpp for one architecture: the numbers its filter allows,
+// the calls the tests list, the number of each system call there; or why
+// it was not read.
 struct FilterCalls {
 	std::set<long> allowed;
+	std::vector<std::string> tested;
 	std::map<std::string, long> numbers;
+	std::string skip, fails;
 };
 
-FilterCalls read_filter_calls(const std::string &path)
+std::map<std::string, FilterCalls> read_filter_calls(const std::string &path)
 {
-	FilterCalls f;
+	std::map<std::string, FilterCalls> by_arch;
 	std::ifstream file(path);
-	std::string name;
-	long number;
-	while (file >> name >> number)
-		if (name == "allowed")
-			f.allowed.insert(number);
+	for (std::string line; std::getline(file, line);) {
+		std::istringstream fields(line);
+		std::string arch, name, rest;
+		fields >> arch >> name >> std::ws;
+		std::getline(fields, rest);
+		FilterCalls &f = by_arch[arch];
+		if (name == "skip")
+			f.skip = rest;
+		else if (name == "fails")
+			f.fails = rest;
+		else if (name == "tested")
+			f.tested.push_back(rest);
+		else if (name == "allowed")
+			f.allowed.insert(std::stol(rest));
 		else
-			f.numbers[name] = number;
-	return f;
+			f.numbers[name] = std::stol(rest);
+	}
+	return by_arch;
 }
 
 // The calls that the shared page's SECURITY lists for a program, by
@@ -478,9 +491,10 @@ std::map<std::string, std::set<std::string>> listed_calls(const std::vector<std:
 // The allowed calls have one home, the filter in the program's source, and
 // the architectures with a filter one, FILTERS_FILTER_ARCHS in CMake. The
 // shared page gives a list for each of those architectures and no other,
-// and for this build's target the page's list and the tests' own (calls)
-// hold the calls the filter allows, compared by their numbers on the
-// target; a target that CMake names no filter for has none in the source.
+// and on each of them the page's list and the tests' own (calls) hold the
+// calls the filter allows, compared by their numbers there; a target that
+// CMake names no filter for has none in the source. An architecture whose
+// preprocessor is not installed is skipped, after the others are checked.
 TEST(Sandbox, TheFilterIsWhatThePageAndTheTestsList)
 {
 	const std::vector<std::string> page = page_text(SHARED_PAGE);
@@ -494,46 +508,73 @@ TEST(Sandbox, TheFilterIsWhatThePageAndTheTestsList)
 #else
 	const bool filtered = false;
 #endif
+	std::set<std::string> skipped;
 	for (const Program &p : programs) {
-		SCOPED_TRACE(p.name + " on " TARGET_ARCH);
-		const FilterCalls f = read_filter_calls(p.filter_calls);
-		ASSERT_FALSE(f.numbers.empty()) << "no system call numbers in " << p.filter_calls;
+		SCOPED_TRACE(p.name);
+		const auto by_arch = read_filter_calls(p.filter_calls);
 		const auto listed = listed_calls(page, p.name);
 		std::set<std::string> page_archs;
 		for (const auto &[arch, calls] : listed)
 			page_archs.insert(arch);
 		EXPECT_EQ(page_archs, archs) << "the page's architectures, and FILTERS_FILTER_ARCHS";
+
+		const auto target = by_arch.find(TARGET_ARCH);
+		ASSERT_NE(target, by_arch.end()) << "nothing for " TARGET_ARCH " in " << p.filter_calls;
+		// What the script reads in tests/programs.hpp is what the tests
+		// built here list.
+		EXPECT_EQ(target->second.tested, p.calls) << "the tests' calls on " TARGET_ARCH;
 		if (!filtered) {
-			EXPECT_TRUE(f.allowed.empty()) << "the source has a filter for " TARGET_ARCH
-			                                  ", which FILTERS_FILTER_ARCHS does not name";
-			continue;
+			EXPECT_TRUE(target->second.allowed.empty())
+			    << "the source has a filter for " TARGET_ARCH ", which FILTERS_FILTER_ARCHS does not name";
 		}
-		EXPECT_FALSE(f.allowed.empty()) << "FILTERS_FILTER_ARCHS names " TARGET_ARCH
-		                                   ", for which the source has no filter";
-		// The numbers of a list's names, and the names of the numbers.
-		auto numbers = [&](const auto &names, const std::string &list) {
-			std::set<long> found;
-			for (const std::string &name : names)
-				if (f.numbers.count(name))
-					found.insert(f.numbers.at(name));
-				else
-					ADD_FAILURE() << list << " names " << name << ", no system call on " TARGET_ARCH;
-			return found;
-		};
-		auto named = [&](const std::set<long> &set) {
-			std::string names;
-			for (long n : set)
-				for (const auto &[name, number] : f.numbers)
-					if (number == n)
-						names += " " + name;
-			return names;
-		};
-		const auto in_page = listed.find(TARGET_ARCH);
-		ASSERT_NE(in_page, listed.end());
-		EXPECT_EQ(named(numbers(in_page->second, "the page")), named(f.allowed))
-		    << "the page's list for " TARGET_ARCH ", and the filter's";
-		EXPECT_EQ(named(numbers(p.calls, "the tests' calls")), named(f.allowed))
-		    << "the tests' calls, and the filter's";
+
+		for (const std::string &arch : archs) {
+			SCOPED_TRACE(arch);
+			const auto found = by_arch.find(arch);
+			ASSERT_NE(found, by_arch.end()) << "nothing for " << arch << " in " << p.filter_calls;
+			const FilterCalls &f = found->second;
+			if (!f.fails.empty()) {
+				ADD_FAILURE() << f.fails;
+				continue;
+			}
+			if (!f.skip.empty()) {
+				skipped.insert(f.skip);
+				continue;
+			}
+			ASSERT_FALSE(f.numbers.empty()) << "no system call numbers for " << arch;
+			EXPECT_FALSE(f.allowed.empty())
+			    << "FILTERS_FILTER_ARCHS names " << arch << ", for which the source has no filter";
+			// The numbers of a list's names, and the names of the numbers.
+			auto numbers = [&](const auto &names, const std::string &list) {
+				std::set<long> numbered;
+				for (const std::string &name : names)
+					if (f.numbers.count(name))
+						numbered.insert(f.numbers.at(name));
+					else
+						ADD_FAILURE() << list << " names " << name << ", no system call on " << arch;
+				return numbered;
+			};
+			auto named = [&](const std::set<long> &set) {
+				std::string names;
+				for (long n : set)
+					for (const auto &[name, number] : f.numbers)
+						if (number == n)
+							names += " " + name;
+				return names;
+			};
+			const auto in_page = listed.find(arch);
+			ASSERT_NE(in_page, listed.end());
+			EXPECT_EQ(named(numbers(in_page->second, "the page")), named(f.allowed))
+			    << "the page's list for " << arch << ", and the filter's";
+			EXPECT_EQ(named(numbers(f.tested, "the tests' calls")), named(f.allowed))
+			    << "the tests' calls on " << arch << ", and the filter's";
+		}
+	}
+	if (!skipped.empty()) {
+		std::string why;
+		for (const std::string &s : skipped)
+			why += "\n" + s;
+		GTEST_SKIP() << "the other architectures are checked; not these:" << why;
 	}
 }
 
