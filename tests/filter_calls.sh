@@ -106,12 +106,13 @@ evaluate() {
 calls() {
 	arch=$1
 	shift
-	# The program's lines before its first copy (what it switches on) and the
-	# shared layer, which holds the filter: C++ that the C preprocessor reads
-	# as well, so that a preprocessor alone, with the C library's headers,
-	# does for an architecture.
+	# The program's lines before its first include (its name and what it
+	# switches on) and the shared layer, which holds the filter, with only
+	# the filter's own headers (those in a folder: linux/, sys/): what is
+	# left the C preprocessor reads as well, so that a preprocessor alone,
+	# with the C library's headers, does for an architecture.
 	# shellcheck disable=SC2086 # the definitions are words of their own
-	sed -n '1,/=== shared declarations: begin ===/p; /=== shared layer: begin ===/,/=== shared layer: end ===/p' \
+	sed -n '1,/^#include/{/^#include/!p;}; /=== shared layer: begin ===/,/=== shared layer: end ===/{/^#include <[^/]*>/!p;}' \
 		"$source" | "$@" -E -P $definitions - >"$tmp/source.i"
 	# The initializer of the filter array, one element a line, its four fields
 	# (code, jt, jf, k) apart by tabs: commas inside parentheses stay within
