@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
-#include <regex>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -562,10 +561,11 @@ TEST(Descriptors, WritesThatNeverTakeAByteEndInAWriteError)
 TEST(Descriptors, WritesThatTakeNothingCountAsFullAtThePagesBound)
 {
 	const std::string notes = one_line(section(page_text(SHARED_PAGE), "NOTES"));
-	std::smatch said;
-	ASSERT_TRUE(std::regex_search(notes, said, std::regex("([0-9]+) such writes in a row")))
+	const size_t said = notes.find(" such writes in a row");
+	const size_t digits = notes.find_last_not_of("0123456789", said - 1) + 1;
+	ASSERT_TRUE(said != std::string::npos && digits < said)
 	    << "casefilters(7)'s NOTES give no number of writes that take nothing";
-	const int bound = std::stoi(said[1]);
+	const int bound = std::stoi(notes.substr(digits, said - digits));
 	ASSERT_GE(bound, 2);
 	const std::string fewer(size_t(bound - 1), '0'), all(size_t(bound), '0');
 	for (const Program &p : programs) {

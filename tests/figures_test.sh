@@ -86,9 +86,9 @@ figures() {
 			off = 0
 			while (match(rest, pat[k])) {
 				if (off + RSTART <= length(a)) {
-					found = substr(rest, RSTART, RLENGTH)
-					sub(/^[^a-z0-9µ]+/, "", found)
-					sub(/[^a-z0-9%]+$/, "", found)
+					found = substr(a " " b, off + RSTART, RLENGTH)
+					sub(/^[^A-Za-z0-9µ]+/, "", found)
+					sub(/[^A-Za-z0-9%]+$/, "", found)
 					print file ":" no ": " found
 				}
 				off += RSTART + RLENGTH - 1
@@ -130,12 +130,13 @@ figures() {
 		gsub(/[ \t]+/, " ", t)
 		sub(/^ /, "", t)
 		sub(/ $/, "", t)
-		check(prev, t, FNR - 1)
+		check(prev, t, prevno)
 		prev = t
+		prevno = FNR
 	}
 	END {
 		if (file != "")
-			check(prev, "", FNR)
+			check(prev, "", prevno)
 	}' "$@"
 }
 
@@ -197,9 +198,12 @@ found=$tmp/found
 for f in README.md HACKING.md CHANGELOG.md packaging/changelog; do
 	[ ! -f "$f" ] || figures whole "$f" >>"$found"
 done
-# files FIND-TEST...: the files of the source that pass the test, sorted.
+# files FIND-TEST...: the files of the source that pass the test, sorted;
+# none from git's folder or a build folder (one with a CMakeCache.txt, as
+# a distribution's may stand in the source).
 files() {
-	find . \( -path ./build -o -path ./.git \) -prune -o -type f \( "$@" \) -print | sed 's|^\./||' | sort
+	find . -type d \( -name .git -o -exec test -e {}/CMakeCache.txt \; \) -prune -o -type f \( "$@" \) -print |
+		sed 's|^\./||' | sort
 }
 files -name CMakeLists.txt -o -name '*.cmake' -o -name '*.cmake.in' -o -name CMakePresets.json >"$tmp/whole"
 files -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.hpp' >"$tmp/c"
