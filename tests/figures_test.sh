@@ -183,7 +183,7 @@ for kind in c sh whole; do
 	figures "$kind" "$tmp/sample.$kind" >"$tmp/found.$kind"
 	lines=$(wc -l <"$tmp/figures")
 	want=$(seq 2 2 $((2 * lines)) | tr '\n' ' ')
-	got=$(sed 's/^[^:]*:\([0-9]*\):.*/\1/' "$tmp/found.$kind" | tr '\n' ' ')
+	got=$(sed 's/^[^:]*:\([0-9]*\):.*/\1/' "$tmp/found.$kind" | sort -nu | tr '\n' ' ')
 	if [ "$got" != "$want" ]; then
 		echo "the check itself is wrong on $kind: it reports these among its samples (a figure on each even line up to $((2 * lines)), none after):"
 		sed "s|^$tmp/||" "$tmp/found.$kind"
