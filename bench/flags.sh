@@ -46,7 +46,7 @@ mkdir -p "$work"
 cd "$work"
 cc -O2 -o generate "$top/bench/generate.c"
 # Inputs for the timed runs, and smaller ones for callgrind, which runs
-# some fifty times slower.
+# far slower.
 ./generate cfexpand 1000000 1 >cfexpand.in
 ./generate racewin 2000000 3 >racewin.in
 ./generate maxblock-full 12 >maxblock-full.in

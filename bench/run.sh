@@ -339,8 +339,8 @@ for n in "${placements[@]}"; do
 done
 echo "$row ${medians[maxblock_scanf.O3]} | $(ratio "$slowest" "$fastest")x |" >>"$sweep"
 
-# The floor: cfexpand's time (its slowest placement, from the file) within
-# 1.35 times that of its divisions alone.
+# The floor: cfexpand's time (its slowest placement, from the file) against
+# that of its divisions alone, and the target's verdict (bench/README.md).
 floors=()
 for ((r = 0; r < runs; r++)); do
 	floors+=("$("${pin[@]}" ./cfexpand_floor <cfexpand.in | cut -d ' ' -f 1)")

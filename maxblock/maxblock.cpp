@@ -343,7 +343,8 @@ void await(int fd, short events)
 // error (a device, or a pipe, between two that progress), so one that
 // takes nothing is tried again; but a descriptor that never takes a byte
 // would be tried for ever, so after zerowrites such writes in a row it
-// counts as full, ENOSPC, as a disk that takes nothing is.
+// counts as full, ENOSPC, as a disk that takes nothing is. The number is
+// casefilters(7)'s, and the tests hold the bound to it.
 bool writeall(int fd, const char *p, size_t len)
 {
 	const int zerowrites = 8;

@@ -535,7 +535,7 @@ TEST(Descriptors, WritesThatNeverTakeAByteEndInAWriteError)
 			             " " + testing::PrintToString(c.input.substr(0, 40)));
 			std::vector<std::string> all = {SHORT_WRITES_PATH, c.fds, p.path};
 			all.insert(all.end(), c.args.begin(), c.args.end());
-			Outcome o = shell("fds=$1; shift; LD_PRELOAD=$0 WRITES_TAKE_NOTHING=$fds "
+			Outcome o = shell("fds=$1; shift; LD_PRELOAD=$0 WRITES_ON=$fds WRITES_TAKE=0 "
 			                  "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 exec \"$@\"",
 			                  all, c.input);
 			EXPECT_FALSE(o.timedout);
@@ -548,6 +548,68 @@ TEST(Descriptors, WritesThatNeverTakeAByteEndInAWriteError)
 			if (o.writes >= 0) {
 				EXPECT_LT(o.writes, 100) << "it kept trying";
 			}
+		}
+	}
+}
+
+// The writes that take nothing in a row before a descriptor counts as full:
+// the bound casefilters(7) gives, held exactly. One fewer, and then
+// progress, loses nothing, also after a byte taken or between bytes; the
+// bound itself is a write error. The pattern repeats for each piece of
+// output, so a run of many buffers meets it at every one, and a diagnostic
+// meets it on standard error.
+TEST(Descriptors, WritesThatTakeNothingCountAsFullAtThePagesBound)
+{
+	const std::string notes = one_line(section(page_text(SHARED_PAGE), "NOTES"));
+	const size_t said = notes.find(" such writes in a row");
+	const size_t digits = notes.find_last_not_of("0123456789", said - 1) + 1;
+	ASSERT_TRUE(said != std::string::npos && digits < said)
+	    << "casefilters(7)'s NOTES give no number of writes that take nothing";
+	const int bound = std::stoi(notes.substr(digits, said - digits));
+	ASSERT_GE(bound, 2);
+	const std::string fewer(size_t(bound - 1), '0'), all(size_t(bound), '0');
+	for (const Program &p : programs) {
+		struct Case {
+			std::string fds, take, input;
+			std::vector<std::string> args;
+			bool full;
+		};
+		const std::vector<Case> cases = {
+		    {"1", fewer + "a", whole_input(p), {}, false},
+		    {"1", all + "a", whole_input(p), {}, true},
+		    {"1", "1" + fewer + "a", whole_input(p), {}, false},
+		    {"1", fewer + "1" + fewer + "a", whole_input(p), {}, false},
+		    {"1", "01", whole_input(p), {}, false},
+		    {"1", fewer + "a", p.large, {}, false},
+		    {"1", all + "a", p.large, {}, true},
+		    {"1", "1" + fewer + "a", p.large, {}, false},
+		    {"1", fewer + "a", "", {"--help"}, false},
+		    {"1", all + "a", "", {"--help"}, true},
+		    {"2", fewer + "a", p.bare_fault, {}, false},
+		    {"2", "1" + fewer + "a", p.bare_fault, {}, false},
+		    {"2", all + "a", p.bare_fault, {}, true},
+		    {"1 2", "01", p.head + p.page + p.bare_fault, {}, false},
+		    {"1 2", all + "a", p.faults[0], {}, true},
+		};
+		for (const Case &c : cases) {
+			SCOPED_TRACE(p.name + " on " + c.fds + " takes " + c.take + ", " +
+			             testing::PrintToString(c.args) + " " +
+			             testing::PrintToString(c.input.substr(0, 40)));
+			std::vector<std::string> args = {SHORT_WRITES_PATH, c.fds, c.take, p.path};
+			args.insert(args.end(), c.args.begin(), c.args.end());
+			Outcome o = shell("fds=$1 take=$2; shift 2; LD_PRELOAD=$0 WRITES_ON=$fds WRITES_TAKE=$take "
+			                  "ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 exec \"$@\"",
+			                  args, c.input);
+			Outcome want = run(p.path, c.input, 20s, {}, c.args);
+			if (c.full && c.fds != "2") {
+				want.out = "";
+				want.err = c.fds == "1" ? p.name + ": write error: No space left on device\n" : "";
+				want.status = 1;
+			} else if (c.full)
+				want.err = "";
+			EXPECT_TRUE(same_bytes(o.out, want.out));
+			EXPECT_EQ(o.err, want.err);
+			EXPECT_EQ(o.status, want.status);
 		}
 	}
 }

@@ -177,7 +177,7 @@ start_sshd() {
 	hosts_sshd[$1]=$!
 }
 
-# answers I: waits until host i answers ssh, for up to 5 s.
+# answers I: waits until host i answers ssh, for as many tries as below.
 answers() {
 	local tries=0
 	until the_client ssh "h$1" true 2>/dev/null; do
