@@ -199,10 +199,11 @@ for f in README.md HACKING.md CHANGELOG.md packaging/changelog; do
 	[ ! -f "$f" ] || figures whole "$f" >>"$found"
 done
 # files FIND-TEST...: the files of the source that pass the test, sorted;
-# none from git's folder or a build folder (one with a CMakeCache.txt, as
-# a distribution's may stand in the source).
+# none from git's folder, from build/ (where the presets, CI and the
+# benchmark build and unpack other commits) or from a build folder (one
+# with a CMakeCache.txt, as a distribution's may stand in the source).
 files() {
-	find . -type d \( -name .git -o -exec test -e {}/CMakeCache.txt \; \) -prune -o -type f \( "$@" \) -print |
+	find . -type d \( -name .git -o -path ./build -o -exec test -e {}/CMakeCache.txt \; \) -prune -o -type f \( "$@" \) -print |
 		sed 's|^\./||' | sort
 }
 files -name CMakeLists.txt -o -name '*.cmake' -o -name '*.cmake.in' -o -name CMakePresets.json >"$tmp/whole"
