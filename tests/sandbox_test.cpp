@@ -2,10 +2,10 @@
 // The programs confine themselves before their first read: the kernel shows
 // the filter, a system call outside the allowed set kills the program, and
 // a filter the program starts under does not keep it from its own. Where
-// no filter is built in, every test skips and says why, but the one that
-// holds the shared page's and the tests' lists of calls to the filter in
-// the source. Run with a program's name, the tests check that program
-// alone.
+// the programs run unconfined (why_unconfined() says when), every test
+// skips and says why, but the one that holds the shared page's and the
+// tests' lists of calls to the filter in the source. Run with a program's
+// name, the tests check that program alone.
 #include "page.hpp"
 #include "programs.hpp"
 
