@@ -5,8 +5,9 @@
 # -e in a folder of their own, with the built programs first on PATH: the
 # file each block writes is one program's output for the same input, byte
 # for byte. Then the first block again on input with a faulty case in one
-# chunk: a status other than 0 and the program's diagnostic. Then each
-# block in a private mount namespace, once with its folder on a full tmpfs
+# chunk: a status other than 0 and the program's diagnostic. Then each line
+# that writes the answers past a file-size limit, and each block in a
+# private mount namespace, once with its folder on a full tmpfs
 # and once with GNU parallel's temporary folder ($TMPDIR) on one: a status
 # other than 0 and a line that says so. Those mounts need a mount
 # namespace made as root or in a user namespace (unshare -rm), which a
@@ -68,6 +69,35 @@ set -e
 ((s != 0)) || { echo "FAIL: a faulty case, and the status of the recipe is 0"; status=1; }
 grep -q '^cfexpand: line [0-9]*: not an unsigned decimal number$' "$run.err" ||
 	{ echo "FAIL: no diagnostic of cfexpand's on standard error:" && cat "$run.err"; status=1; }
+
+# The answers cut by a file-size limit, with SIGXFSZ ignored so that the
+# write fails (EFBIG) rather than ending the writer: a stand-in for a full
+# disk that needs no mount, so it runs everywhere, in a chroot and as any
+# user. Each line that writes the answers' file runs alone under the
+# limit, after the lines before it: a status other than 0, and the
+# writer's "File too large". Four jobs keep each chunk, which the programs
+# write, under the limit, so that only the last writer meets it.
+limit=$(($(wc -c <"$work/winners.want") * 6 / 10 / 1024))
+for recipe in $recipes; do
+	for ((k = 1; k <= $(wc -l <"$recipe"); k++)); do
+		line=$(sed -n "${k}p" "$recipe")
+		[[ $line =~ \>\ *(expansions|winners)\.txt$ ]] || continue
+		run=$work/limit-${recipe##*/}-$k
+		mkdir "$run"
+		ln -s ../pairs.txt ../targets.txt "$run"
+		{ sed -n "1,$((k - 1))p" "$recipe"; echo "ulimit -f $limit; trap '' XFSZ"; echo "$line"; } >"$run.sh"
+		set +e
+		(cd "$run" && PARALLEL=-j4 bash -e "$run.sh") >/dev/null 2>"$run.err"
+		s=$?
+		set -e
+		if ((s == 0)) || ! grep -q ': File too large$' "$run.err"; then
+			echo "FAIL: ${recipe##*/}, line $k, past a file-size limit: status $s, and standard error:"
+			cat "$run.err"
+			echo "the recipe:" && cat "$recipe"
+			status=1
+		fi
+	done
+done
 
 # A private mount namespace in which this user may mount a tmpfs.
 unshare=()
@@ -134,5 +164,5 @@ else
 	full_runs=
 fi
 
-((status)) || echo "the page's recipes for one machine give one program's output$full_runs"
+((status)) || echo "the page's recipes for one machine give one program's output; each line that writes the answers fails past a file-size limit and says so$full_runs"
 exit "$status"
