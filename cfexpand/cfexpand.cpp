@@ -39,8 +39,8 @@ const char help[] =
 // A bound on the longest line. After a0 come k <= 45 terms: a reduced
 // fraction with k of them has a denominator of at least the Fibonacci
 // number F(k + 2), and F(48) > 2^32. A term of j digits is at least
-// 10^(j - 1) and the terms' product (a0's too, unless it is 0) is at most
-// n < 2^32, so all k + 1 have at most k + 10 digits. With '[', ';', k - 1
+// 10^(j - 1), and the product of the terms but a 0 is at most n or d,
+// < 2^32, so all k + 1 have at most k + 10 digits. With '[', ';', k - 1
 // commas and "]\n", a line has at most 2k + 13 = 103 bytes. (The longest
 // there is, of one-digit terms, such as that of 1836311903 2971215073, has
 // 94.)
@@ -106,7 +106,7 @@ int main(int argc, char **argv)
 		// as its reduced value and a whole number gives the single term
 		// "[a0]"; in lowest terms the step after remainder 1 yields the
 		// old denominator as the closing quotient.
-		reserve(longestline + 1);  // and the filler after the last number
+		reserve(longestline);
 		// Stored through a local pointer: a byte stored through outpos could,
 		// for all the compiler knows, change outpos, so it would reload it.
 		char *o = outpos;
@@ -139,9 +139,9 @@ int main(int argc, char **argv)
 
 // === shared layer: begin ===
 // ===========================================================================
-// The copied layer. Everything from here to the end of the file is the same
-// text in each program that has it, and the shared_layer test fails on any
-// difference: change it here, then write it into the other programs with
+// The copied layer. Each region from here on, between its markers, is the
+// same text in each program that has it, and the shared_layer test fails
+// on any difference: change it here, then write it into the other programs with
 // tests/shared_layer_test.sh --write PROGRAM. Each program declares before
 // main what its own code uses of it (request too, which main switches on);
 // what one program alone needs is switched on by a definition beside its
@@ -152,7 +152,7 @@ int main(int argc, char **argv)
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>  // snprintf alone: no stdio stream is used
+#include <cstdio>  // snprintf and EOF: no stdio stream is used
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -542,8 +542,7 @@ inline int eightdigits(const char *p, uint64_t *value)
 // *at, byte by byte where need be; returns false when the input ends first.
 // On a little-endian machine it runs for the few tokens that
 // numberinbuffer() leaves (about two per block read), so it is kept apart
-// from the hot code: inlined beside it, racewin's loop ran slower
-// (bench/README.md, "What each change bought").
+// from the hot code: inlined beside it, it slowed racewin's loop.
 [[gnu::cold]] bool numberbybytes(uint32_t *v, uint64_t *at)
 {
 	int c;

@@ -6,7 +6,9 @@
 # decide, with the flags it is given (-m32 among them):
 #   FILTERS_TARGET_ARCH  Debian's name: amd64, i386, arm64, armhf, s390x...
 #   FILTERS_TARGET_CPU   the processor's name in file names: x86_64, i686,
-#                        aarch64... (what `uname -m` says on such a system)
+#                        aarch64, s390x...; for 32-bit ARM and the MIPS
+#                        ABIs, whose processors share a name, Debian's
+#                        name (armhf, armel, mips64el, mipsel)
 # A compiler this list does not know gets its target triple's processor,
 # and dpkg-architecture's name for that triple where dpkg is installed.
 

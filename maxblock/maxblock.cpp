@@ -218,9 +218,9 @@ int main(int argc, char **argv)
 
 // === shared layer: begin ===
 // ===========================================================================
-// The copied layer. Everything from here to the end of the file is the same
-// text in each program that has it, and the shared_layer test fails on any
-// difference: change it here, then write it into the other programs with
+// The copied layer. Each region from here on, between its markers, is the
+// same text in each program that has it, and the shared_layer test fails
+// on any difference: change it here, then write it into the other programs with
 // tests/shared_layer_test.sh --write PROGRAM. Each program declares before
 // main what its own code uses of it (request too, which main switches on);
 // what one program alone needs is switched on by a definition beside its
@@ -231,7 +231,7 @@ int main(int argc, char **argv)
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>  // snprintf alone: no stdio stream is used
+#include <cstdio>  // snprintf and EOF: no stdio stream is used
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>

@@ -92,9 +92,9 @@ int main(int argc, char **argv)
 
 // === shared layer: begin ===
 // ===========================================================================
-// The copied layer. Everything from here to the end of the file is the same
-// text in each program that has it, and the shared_layer test fails on any
-// difference: change it here, then write it into the other programs with
+// The copied layer. Each region from here on, between its markers, is the
+// same text in each program that has it, and the shared_layer test fails
+// on any difference: change it here, then write it into the other programs with
 // tests/shared_layer_test.sh --write PROGRAM. Each program declares before
 // main what its own code uses of it (request too, which main switches on);
 // what one program alone needs is switched on by a definition beside its
@@ -105,7 +105,7 @@ int main(int argc, char **argv)
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>  // snprintf alone: no stdio stream is used
+#include <cstdio>  // snprintf and EOF: no stdio stream is used
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -495,8 +495,7 @@ inline int eightdigits(const char *p, uint64_t *value)
 // *at, byte by byte where need be; returns false when the input ends first.
 // On a little-endian machine it runs for the few tokens that
 // numberinbuffer() leaves (about two per block read), so it is kept apart
-// from the hot code: inlined beside it, racewin's loop ran slower
-// (bench/README.md, "What each change bought").
+// from the hot code: inlined beside it, it slowed racewin's loop.
 [[gnu::cold]] bool numberbybytes(uint32_t *v, uint64_t *at)
 {
 	int c;

@@ -20,7 +20,7 @@
 # one, the .tar.gz). The one change made to a recipe is its --block, 1M
 # for inputs of a few MB that span several blocks at 3 hosts. Needs
 # root and a system that runs commands in network namespaces (not a
-# chroot); skips elsewhere, and without GNU parallel, sshd or ip.
+# chroot); skips elsewhere, and without one of the tools it names below.
 set -euo pipefail
 (($# == 3)) || { echo "usage: $0 SOURCE_DIR WORK_DIR PACKAGES" >&2; exit 2; }
 source=$1 work=$2 packages=$3

@@ -96,8 +96,8 @@ TEST(Racewin, ABadByteAnywhereInATokenIsAFault)
 	             false);
 }
 
-// The reader takes up to eight digits at a time where eight bytes are left
-// in its buffer: numbers of every length, each followed by white space or
+// The reader takes up to eight digits at a time where more than ten bytes
+// are left in its buffer: numbers of every length, each followed by white space or
 // by a byte next to the digits' range, with more input after them. The
 // input's first token is read as its block arrives, a later one from
 // within the buffer: each number is tried as both.
