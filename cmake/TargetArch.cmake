@@ -42,8 +42,10 @@ function(filters_target_arch)
 #define ARCH "s390x s390x"
 #elif defined(__riscv) && defined(__riscv_xlen) && __riscv_xlen == 64
 #define ARCH "riscv64 riscv64"
-#elif defined(__mips64) && defined(__MIPSEL__)
+#elif defined(__mips64) && defined(__MIPSEL__) && _MIPS_SIM == _ABI64
 #define ARCH "mips64el mips64el"
+#elif defined(__mips64) && defined(__MIPSEL__) && _MIPS_SIM == _ABIN32
+#define ARCH "mipsn32el mipsn32el"
 #elif defined(__mips__) && defined(__MIPSEL__)
 #define ARCH "mipsel mipsel"
 #elif defined(__loongarch64)

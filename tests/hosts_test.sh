@@ -7,8 +7,8 @@
 # one program's bytes and status 0; so does each streaming recipe at 3
 # hosts when one host's sshd and its sessions are killed mid-run, when
 # its link goes down mid-run, when it never answers from the start, and
-# when its name is mistyped, which the streaming recipe's ssh log then
-# names, as does the look at the hosts. A faulty case in one chunk, or in
+# when its name is mistyped; after each, the streaming recipe's ssh log
+# names that host, as the look at the hosts names the mistyped one. A faulty case in one chunk, or in
 # one host's file, gives a status other than 0, the program's diagnostic,
 # and every answer before it. Each recipe with its output on a full tmpfs
 # (this machine's folder, in a private mount namespace; for the answers
@@ -176,6 +176,8 @@ for fault in "sshd and sessions killed mid-run" "link down mid-run" "down from t
 		wait $!
 		outcome "$r"
 		exact "$p streamed to 3 hosts, h2 $fault" "$work/$p.out"
+		grep -q -e "$hosts_prefix\.2\b" -e '\bh2\b' "$(sshlog "$r")" 2>/dev/null ||
+			fail "$p streamed to 3 hosts, h2 $fault: the ssh log does not name h2: $(cat "$(sshlog "$r")" 2>&1)"
 		revive 2
 	done
 done
