@@ -20,7 +20,7 @@ command -v valgrind >/dev/null || { echo "$0: needs valgrind (apt-get install va
 # "none" is the reference: no hardening, and not position independent (the
 # compiler's default here is PIE). Every other variant adds to it; all is
 # the hardening of the release build, and release that with its loop
-# alignment as well.
+# alignment as well (the bench_flags test holds both to CMakeLists.txt).
 hardening="-D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -fcf-protection -fPIE -pie -Wl,-z,relro -Wl,-z,now"
 declare -A flags=(
 	[none]="-fno-pie -no-pie"
