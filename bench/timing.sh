@@ -31,6 +31,8 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int(
 measured() {
 	local commit
 	commit=$(git -C "${BASH_SOURCE[0]%/*}" rev-parse --short HEAD 2>/dev/null) || commit="no git"
-	[[ -n $(git -C "${BASH_SOURCE[0]%/*}" status --porcelain --untracked-files=no 2>/dev/null) ]] && commit+=" with uncommitted changes"
+	# The tables' own file aside: one bench's record makes it differ.
+	[[ -n $(git -C "${BASH_SOURCE[0]%/*}" status --porcelain --untracked-files=no -- ':/' ':!/bench/README.md' 2>/dev/null) ]] &&
+		commit+=" with uncommitted changes"
 	echo "$("$1" --version | head -n 1), commit $commit"
 }
