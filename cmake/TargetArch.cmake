@@ -28,7 +28,7 @@ function(filters_target_arch)
 #define ARCH "i386 i686"
 #elif defined(__aarch64__) && !defined(__ILP32__)
 #define ARCH "arm64 aarch64"
-#elif defined(__arm__) && defined(__ARM_PCS_VFP)
+#elif defined(__arm__) && defined(__ARMEL__) && defined(__ARM_PCS_VFP)
 #define ARCH "armhf armhf"
 #elif defined(__arm__) && defined(__ARMEL__) && defined(__ARM_EABI__)
 #define ARCH "armel armel"
@@ -46,7 +46,7 @@ function(filters_target_arch)
 #define ARCH "mips64el mips64el"
 #elif defined(__mips64) && defined(__MIPSEL__) && _MIPS_SIM == _ABIN32
 #define ARCH "mipsn32el mipsn32el"
-#elif defined(__mips__) && defined(__MIPSEL__)
+#elif defined(__mips__) && defined(__MIPSEL__) && _MIPS_SIM == _ABIO32
 #define ARCH "mipsel mipsel"
 #elif defined(__loongarch64)
 #define ARCH "loong64 loongarch64"

@@ -124,8 +124,8 @@ exact() { # exact WHAT EXPECTED: the output is EXPECTED's bytes, status 0
 	[[ ! -s $work/err ]] || fail "$1: standard error: $(head -c 500 "$work/err")"
 }
 # faulty WHAT PROGRAM PREFIX: status not 0; the output begins with PREFIX's
-# bytes; standard error holds PROGRAM's diagnostic on the faulty input,
-# with its line number counted from its chunk, and nothing else
+# bytes; standard error holds PROGRAM's diagnostic on the faulty input
+# and nothing else (its line, counted from its chunk, is not compared)
 faulty() {
 	((status != 0)) || fail "$1: status 0 at a faulty case"
 	cmp -s "$3" <(head -c "$(stat -c %s "$3")" "$result") || fail "$1: not every answer before the fault is there"
