@@ -398,7 +398,7 @@ cpu=$(awk -F ': *' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null 
 	echo
 	cat "$sweep"
 	echo
-	echo "Built with (from the CMake Release build; the plain versions with the same less the program's definitions, or with -O3 alone):"
+	echo "Built with (from the CMake Release build; the plain versions with the same less the program's definitions, include paths, language standard and warnings, or with -O3 alone):"
 	for p in "${programs[@]}"; do
 		echo "- $p: \`${cflags[$p]}\`, linked with \`${lflags[$p]}\`"
 	done

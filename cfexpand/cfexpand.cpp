@@ -239,7 +239,8 @@ namespace {
 const char version[] = PROGRAM " (" PACKAGE ") " VERSION "\n";
 
 // The tests' layer_buffer_size (tests/layer.hpp) is this size: change
-// both together (the tests of one buffer and a byte fail until they agree).
+// both together (the tests of one buffer and a byte fail on a larger
+// buffer, or one of half the size or less, until they agree).
 char inbuf[1 << 16], outbuf[1 << 16];
 const char *inpos = inbuf, *inend = inbuf;
 // The end of what is stored in outbuf. Every call that may flush must see
@@ -573,8 +574,8 @@ inline int eightdigits(const char *p, uint64_t *value)
 // into *v and the line it stands on into *at, on local copies of the
 // position and the line, stored once, and without a call. Returns false
 // for everything else (a token near the buffer's end, the end of input,
-// every fault), with the position at the token's first byte, for
-// numberbybytes().
+// every fault), with the position at or before the token's first byte (on
+// white space before it, at most), for numberbybytes().
 inline bool numberinbuffer(uint32_t *v, uint64_t *at)
 {
 	const char *p = inpos, *end = inend;

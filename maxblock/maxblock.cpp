@@ -318,7 +318,8 @@ namespace {
 const char version[] = PROGRAM " (" PACKAGE ") " VERSION "\n";
 
 // The tests' layer_buffer_size (tests/layer.hpp) is this size: change
-// both together (the tests of one buffer and a byte fail until they agree).
+// both together (the tests of one buffer and a byte fail on a larger
+// buffer, or one of half the size or less, until they agree).
 char inbuf[1 << 16], outbuf[1 << 16];
 const char *inpos = inbuf, *inend = inbuf;
 // The end of what is stored in outbuf. Every call that may flush must see

@@ -274,10 +274,11 @@ inline void expect_large_writes(const std::string &program, const std::string &i
 }
 
 // Answers of one output buffer and one byte more, from one block of input
-// read from a file: the program writes the full buffer, then, as it goes
-// to read again, the last byte alone. Two write(2) calls, and the last
-// byte there: a buffer of any other size writes once, or three times or
-// more, and a write loop that stops short of its last byte loses it.
+// read from a file: the program writes once when the buffer has no room
+// for the next answer, and once more at the end. Two write(2) calls, and
+// the last byte there: a larger buffer writes once, one of half the size
+// or less three times or more, and a write loop that stops short of its
+// last byte loses it.
 inline void expect_one_buffer_and_a_byte(const std::string &program, const Case &c)
 {
 	ASSERT_LE(c.input.size(), layer_buffer_size) << "the input must be one block";
@@ -314,8 +315,9 @@ void expect_tails_across_a_block_end(const std::string &program, Head head,
 // One answer line that crosses the end of the output buffer: the answers
 // to head are the buffer's size less `before` bytes, and across is the case
 // whose line then starts. The input is one block read from a file, so the
-// buffer is written only when it is full, and the line's first `before`
-// bytes go out with it.
+// buffer is written only when it lacks room: the line goes out whole
+// after the buffer's first write, or, where a program stores it piece by
+// piece, across it.
 inline Case across_the_output_buffer_end(const Case &head, size_t before, const Case &across)
 {
 	EXPECT_EQ(head.out.size(), layer_buffer_size - before) << "the answers before the line";

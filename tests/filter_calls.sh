@@ -152,10 +152,10 @@ calls() {
 		fi
 	done <"$tmp/elements"
 
-	# Every __NR_ name of the target's headers, and its number; but the
-	# bases that armhf and mips64el number their calls from.
+	# Every __NR_ name of the target's headers, and its number; but ARM's
+	# base and mask and MIPS's bases (__NR_Linux), which are not calls.
 	printf '#include <sys/syscall.h>\n' | "$@" -E -dM - |
-		sed -n 's/^#define __NR_\([A-Za-z0-9_]*\) .*/\1/p' | grep -v -e SYSCALL_BASE -e '^Linux' |
+		sed -n 's/^#define __NR_\([A-Za-z0-9_]*\) .*/\1/p' | grep -v -e SYSCALL_BASE -e SYSCALL_MASK -e '^Linux' |
 		sort -u >"$tmp/names"
 	{
 		printf '#include <sys/syscall.h>\n'

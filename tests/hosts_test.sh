@@ -65,7 +65,7 @@ make_hosts "$work/hosts" "$bin" 3
 n_cases=200000
 awk -v n=$n_cases 'BEGIN { srand(1); for (i = 0; i < n; i++) printf "%d %d\n", int(rand() * 4294967296), 1 + int(rand() * 4294967295) }' >"$work/cfexpand.in"
 awk -v n=$((2 * n_cases)) 'BEGIN { srand(2); for (i = 0; i < n; i++) printf "%d\n", int(rand() * 4294967296) }' >"$work/racewin.in"
-# faulty: the same with one bad case in the middle, in the third block of 1M
+# faulty: the same with one bad case after line n_cases/4
 for p in cfexpand racewin; do
 	bad=x
 	[[ $p == racewin ]] || bad="7 x"

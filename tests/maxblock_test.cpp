@@ -187,9 +187,9 @@ Case answers_of_size(size_t size, size_t more)
 	        repeat(sixteen.out, int(sixteens)) + repeat(zero.out, int(zeros))};
 }
 
-// The answer 2500 begun with every room from 1 to 6 bytes left in the
-// output buffer: as the last answer, without the empty line, and before
-// one more.
+// The answer 2500 begun with every room left in the output buffer from 1
+// byte to all but one of the answers' bytes: as the last answer, without
+// the empty line, and before one more.
 TEST(Maxblock, AnswerAcrossTheEndOfTheOutputBuffer)
 {
 	const Case largest = {"\n" + rows(50, std::string(50, '1')), "2500\n"};

@@ -340,7 +340,7 @@ TEST(Sandbox, ACallThroughThe32BitEntryIsKilled)
 }
 
 // An i386 program on an x86-64 kernel reaches the 64-bit entry by a far
-// jump into the kernel's 64-bit code segment.
+// return into the user 64-bit code segment (tests/syscall64.cpp).
 TEST(Sandbox, ACallThroughThe64BitEntryIsKilled)
 {
 #ifndef __i386__
