@@ -21,6 +21,8 @@ set -euo pipefail
 export LC_ALL=C
 
 top=$(cd "$(dirname "$0")/.." && pwd)
+# The command as given, for the table's own line.
+invocation="${BENCH_CPUS:+BENCH_CPUS=\"$BENCH_CPUS\" }${BENCH_BUILD:+BENCH_BUILD=$BENCH_BUILD }bench/hosts.sh${*:+ $*}"
 record=0
 [[ ${1:-} == --record ]] && { record=1; shift; }
 runs=${1:-3}
@@ -153,7 +155,7 @@ table=$work/results.md
 		"$(printf '%s\n' "${extra[@]}" | sort -g | awk '{ v[NR] = sprintf("%.2f", $1) } END { print (NR > 1 ? v[1] " s to " v[NR] : v[1]) }')"
 	echo
 	cpu=$(lscpu | sed -n 's/^Model name: *//p')
-	echo "Measured $(date -u +%Y-%m-%d), $(measured bin/cfexpand), with \`bench/hosts.sh$( ((runs == 3)) || echo " $runs")\`, medians of $runs runs," \
+	echo "Measured $(date -u +%Y-%m-%d), $(measured bin/cfexpand), with \`$invocation\`, medians of $runs runs," \
 		"on ${cpu:-an unknown CPU} ($(nproc) logical CPUs; $(uname -sr));" \
 		"GNU parallel $(parallel --version | sed -n '1s/^GNU parallel //p'), $(ssh -V 2>&1 | cut -d, -f1)." \
 		"The client on CPU ${cpus[0]}, host i's sshd and all it runs on CPU ${cpus[1]}, ${cpus[2]}, ${cpus[3]}; one program on CPU ${cpus[1]}, from the file to /dev/null." \

@@ -252,11 +252,13 @@ worst() {
 	done
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# verdict OTHER PROGRAM TARGET: whether OTHER / PROGRAM, unrounded, is at
+# least TARGET
 verdict() {
 	if ((quick)); then
 		echo "(quick run)"
 	else
-		awk -v r="$1" -v g="$2" 'BEGIN { print (r >= g ? "met" : "missed") }'
+		awk -v a="$1" -v b="$2" -v g="$3" 'BEGIN { print (a / b >= g ? "met" : "missed") }'
 	fi
 }
 label() {
@@ -301,7 +303,7 @@ bench() {
 		[[ -v medians[$b] ]] || continue
 		t=${medians[$b]}
 		r=$(ratio "$t" "$m")
-		echo "| $p | $description | $from | $m (${worstof[$p]}) | $(label "$b") | $t | ${r}x | ${target}x $(verdict "$r" "$target") |" >>"$table"
+		echo "| $p | $description | $from | $m (${worstof[$p]}) | $(label "$b") | $t | ${r}x | ${target}x $(verdict "$t" "$m" "$target") |" >>"$table"
 	done
 	row="| $p | $description | $from |"
 	for n in "${placements[@]}"; do
@@ -348,7 +350,7 @@ done
 floor=$(median "${floors[@]}")
 m=${worsttime[cfexpand.cfexpand.file]}
 r=$(ratio "$m" "$floor")
-floorverdict=$(awk -v r="$r" 'BEGIN { print (r <= 1.35 ? "met" : "missed") }')
+floorverdict=$(awk -v a="$m" -v b="$floor" 'BEGIN { print (a / b <= 1.35 ? "met" : "missed") }')
 ((quick)) && floorverdict="(quick run)"
 {
 	echo
