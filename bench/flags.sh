@@ -85,7 +85,7 @@ instructions() {
 
 table=results.md
 {
-	echo "| program | input | variant | instructions | vs none | median time (s) | vs none |"
+	echo "| program | input | variant | instructions | vs ${order[0]} | median time (s) | vs ${order[0]} |"
 	echo "|---|---|---|---:|---:|---:|---:|"
 } >"$table"
 for b in "${benches[@]}"; do
@@ -111,5 +111,5 @@ for b in "${benches[@]}"; do
 	done
 	unset ir times
 done
-echo "instructions: one run on the smaller input, callgrind; time: median of $runs interleaved runs; vs none: against ${order[0]}" >>"$table"
+echo "instructions: one run on the smaller input, callgrind; time: median of $runs interleaved runs; vs ${order[0]}: the ratio to that variant" >>"$table"
 cat "$table"

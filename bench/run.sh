@@ -23,6 +23,8 @@
 # --quick uses inputs a hundred times smaller and one run, builds no
 # reference and judges nothing: it only proves that the benchmark works and
 # that every build and plain version gives the programs' output.
+# Needs the project's own CMake, C and C++ compilers that take GCC's
+# options, /usr/bin/time, and git with the history for the reference.
 set -euo pipefail
 export LC_ALL=C
 

@@ -3,7 +3,8 @@
 # Speed and memory figures live in bench/README.md alone, beside the
 # machine and the command that measured them; anywhere else they go stale
 # unseen. This check fails on one in the comments of the C and C++ sources
-# and of the shell scripts (every *.sh, and .ci/'s), in the CMake
+# and of the shell scripts (every *.sh, and .ci/'s, but this one, whose
+# comments give examples), in the CMake
 # files and the presets, in README.md, HACKING.md and the changelogs
 # (packaging/changelog, CHANGELOG.md). A pointer to bench/README.md holds
 # no figure and passes.

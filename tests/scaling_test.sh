@@ -6,10 +6,11 @@
 # file each block writes is one program's output for the same input, byte
 # for byte. Then the first block again on input with a faulty case in one
 # chunk: a status other than 0 and the program's diagnostic. Then each line
-# that writes the answers past a file-size limit, and each block in a
-# private mount namespace, once with its folder on a full tmpfs
-# and once with GNU parallel's temporary folder ($TMPDIR) on one: a status
-# other than 0 and a line that says so. Those mounts need a mount
+# that writes the answers past a file-size limit, and in a private mount
+# namespace, after the lines before it, each line that writes with its
+# folder on a full tmpfs and each parallel line with GNU parallel's
+# temporary folder ($TMPDIR) on one: a status other than 0 and a line that
+# says so. Those mounts need a mount
 # namespace made as root or in a user namespace (unshare -rm), which a
 # chroot refuses: in .ci/bare-debian and .ci/i386 the full-disk runs are
 # skipped, and say so, and the rest still counts. .ci/run's test workflow,
