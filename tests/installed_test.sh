@@ -53,6 +53,7 @@ check() { # check ROOT [debian]: ROOT is a prefix that holds everything
 		echo "man1/$page.1.gz"
 	done >"$tmp/pages"
 	printf 'man7/%s.7.gz\nman7/%s-scaling.7.gz\n' "$package" "$package" >>"$tmp/pages"
+	command -v man >/dev/null || echo "skipped: whether the installed pages render: man is not installed"
 	while read -r page; do
 		gzip -t "$1/$mandir/$page"
 		if command -v man >/dev/null; then
