@@ -56,8 +56,8 @@ cc -O2 -o generate "$top/bench/generate.c"
 ./generate maxblock-full 1 >maxblock-full.cg.in
 ./generate maxblock-small 4000 5 >maxblock-small.cg.in
 
-# The programs' own definitions; the seccomp filter is left out, as
-# valgrind makes system calls of its own.
+# Definitions of the programs' kind (a name and a version of their own);
+# the seccomp filter is left out, as valgrind makes system calls of its own.
 defs=(-DPACKAGE='"filters"' -DVERSION='"0"' -DSANDBOX=0 -DNDEBUG -std=c++17)
 for v in "${order[@]}"; do
 	for p in cfexpand maxblock racewin; do
@@ -111,5 +111,5 @@ for b in "${benches[@]}"; do
 	done
 	unset ir times
 done
-echo "instructions: one run on the smaller input, callgrind; time: median of $runs interleaved runs; vs ${order[0]}: the ratio to that variant" >>"$table"
+echo "instructions: one run on the smaller input, callgrind; time: median of $runs interleaved runs; vs ${order[0]}: the instructions' change from that variant, the time's ratio to it" >>"$table"
 cat "$table"

@@ -342,8 +342,8 @@ struct Slow {
 // writes a piece of input only when the program sleeps in poll(2) with its
 // input empty, and reads a piece of output only when it sleeps there with
 // input to spare (or none left to come), that is, when its output pipe is
-// full. The pieces have odd sizes, from a byte to two pages, so that the
-// program's writes come back short at every offset.
+// full. The pieces have odd sizes (the output's from a byte to two pages),
+// so that the program's writes come back short at every offset.
 Slow slow_partner(Child &c, const std::string &input)
 {
 	const size_t inpieces[] = {4097, 12289, 777, 30001};

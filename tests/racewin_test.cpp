@@ -16,8 +16,8 @@ namespace {
 const std::string program = RACEWIN_PATH;
 const std::string vemo = "Vemo wins.\n", kruda = "Kruda wins.\n";
 
-// Every product the race can reach below 2^32, with the player whose move
-// makes it: Vemo's moves multiply by 9, Kruda's by 2, Vemo first.
+// Every product the race can reach below 2^32, and the first past it, with
+// the player whose move makes it: Vemo's moves multiply by 9, Kruda's by 2, Vemo first.
 struct Move {
 	int64_t product;
 	bool byvemo;
