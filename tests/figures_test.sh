@@ -222,4 +222,4 @@ if [ -s "$found" ]; then
 	echo "speed and memory figures belong in bench/README.md alone: point there instead"
 	exit 1
 fi
-echo "no speed or memory figure outside bench/README.md"
+echo "no speed or memory figure in the files this test reads"

@@ -11,7 +11,7 @@
 #     (made empty first) gets every key and file; BIN holds the programs as
 #     a host has them installed.
 #   the_client COMMAND...
-#     COMMAND in the client's namespace, where `ssh hN` reaches host i
+#     COMMAND in the client's namespace, where `ssh hI` reaches host i
 #     with the keys and settings made in DIR, and nothing else is changed.
 #   host_processes I        the pids in host i's namespace
 #   kill_host I             stops host i's sshd and every session of it
