@@ -6,8 +6,9 @@
 # times RUNS interleaved runs of every variant (median wall time).
 # Writes build/flags/results.md.
 #   bench/flags.sh [RUNS] [VARIANT...]
-# The first variant named is the one the others are compared with; none
-# must be among them, as every variant's output is checked against its.
+# RUNS is 11 by default, the variants every one below, none first. The
+# first variant named is the one the others are compared with; none must
+# be among them, as every variant's output is checked against its.
 # Needs valgrind.
 set -euo pipefail
 export LC_ALL=C
