@@ -20,8 +20,8 @@
 #   and the targets compare with them; BENCH_REFERENCE= leaves them out.
 # - BENCH_CPU=N runs every timed command pinned to CPU N (taskset).
 # The runs interleave and each figure is the median of RUNS (default 11).
-# --quick uses inputs a hundred times smaller and one run, builds no
-# reference and judges nothing: it only proves that the benchmark works and
+# --quick uses inputs a hundred times smaller (one full grid) and one run,
+# builds no reference and judges nothing: it only proves that the benchmark works and
 # that every build and plain version gives the programs' output.
 # Needs the project's own CMake, C and C++ compilers that take GCC's
 # options, /usr/bin/time, and git with the history for the reference.
