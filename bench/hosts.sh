@@ -164,13 +164,4 @@ table=$work/results.md
 } >"$table"
 cat "$table"
 
-if ((record)); then
-	readme=$top/bench/README.md
-	awk -v results="$table" '
-		/<!-- hosts: end -->/ { skipping = 0 }
-		!skipping { print }
-		/<!-- hosts: begin -->/ { while ((getline l < results) > 0) print l; skipping = 1 }
-	' "$readme" >"$readme.new"
-	mv "$readme.new" "$readme"
-	echo "$0: results written into $readme"
-fi
+((record == 0)) || record_table hosts "$table"

@@ -409,13 +409,4 @@ cpu=$(awk -F ': *' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null 
 } >>"$table"
 cat "$table"
 
-if ((record)); then
-	readme=$top/bench/README.md
-	awk -v results="$work/$table" '
-		/<!-- results: end -->/ { skipping = 0 }
-		!skipping { print }
-		/<!-- results: begin -->/ { while ((getline l < results) > 0) print l; skipping = 1 }
-	' "$readme" >"$readme.new"
-	mv "$readme.new" "$readme"
-	echo "$0: results written into $readme"
-fi
+((record == 0)) || record_table results "$work/$table"

@@ -213,15 +213,4 @@ table=$work/results.md
 } >"$table"
 cat "$table"
 
-if ((record)); then
-	readme=$top/bench/README.md
-	[[ $(grep -c -e '^<!-- scaling: begin -->$' -e '^<!-- scaling: end -->$' "$readme") == 2 ]] ||
-		fail "no scaling markers in $readme"
-	awk -v results="$table" '
-		/<!-- scaling: end -->/ { skipping = 0 }
-		!skipping { print }
-		/<!-- scaling: begin -->/ { while ((getline l < results) > 0) print l; skipping = 1 }
-	' "$readme" >"$readme.new"
-	mv "$readme.new" "$readme"
-	echo "$0: results written into $readme"
-fi
+((record == 0)) || record_table scaling "$table"

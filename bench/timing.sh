@@ -36,3 +36,18 @@ measured() {
 		commit+=" with uncommitted changes"
 	echo "$("$1" --version | head -n 1), commit $commit"
 }
+# record_table NAME TABLE: TABLE written into bench/README.md between its
+# "<!-- NAME: begin -->" and "<!-- NAME: end -->" lines, which must be there.
+record_table() {
+	local readme
+	readme=${BASH_SOURCE[0]%/*}/README.md
+	[[ $(grep -c -e "^<!-- $1: begin -->$" -e "^<!-- $1: end -->$" "$readme") == 2 ]] ||
+		{ echo "$0: no $1 markers in $readme" >&2; exit 1; }
+	awk -v results="$2" -v begin="<!-- $1: begin -->" -v end="<!-- $1: end -->" '
+		$0 == end { skipping = 0 }
+		!skipping { print }
+		$0 == begin { while ((getline l < results) > 0) print l; skipping = 1 }
+	' "$readme" >"$readme.new"
+	mv "$readme.new" "$readme"
+	echo "$0: results written into $readme"
+}
